@@ -1,0 +1,481 @@
+#include "link/CoVesk.h"
+
+#include <glib.h>
+#include <termios.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+
+std::atomic<long> g_veskObjects{0};
+std::atomic<long> g_veskLocks{0};
+
+namespace {
+
+constexpr uint32_t kSupportedRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                                        19200, 38400, 56000, 57600, 115200, 128000, 256000};
+
+constexpr uint16_t kMinResponseDelay = 20;
+constexpr uint16_t kRetryPauseMs = 500;
+constexpr uint32_t kFirstByteTimeoutMs = 500;
+
+bool Supported(uint32_t baud)
+{
+    for (uint32_t rate : kSupportedRates)
+        if (rate == baud)
+            return true;
+    return false;
+}
+
+int64_t NowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+CoVesk::CoVesk(IUnknown* outer) : outer_(outer ? outer : &inner_)
+{
+    inner_.self = this;
+    ++g_veskObjects;
+}
+
+CoVesk::~CoVesk()
+{
+    ClosePort();
+    --g_veskObjects;
+}
+
+// ---- IUnknown -------------------------------------------------------------
+
+HRESULT CoVesk::Inner::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown) {
+        *ppv = static_cast<IUnknown*>(this);
+    } else if (riid == IID_ICoVesk) {
+        *ppv = static_cast<ICoVesk*>(self);
+    } else {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    static_cast<IUnknown*>(*ppv)->AddRef();
+    return S_OK;
+}
+
+ULONG CoVesk::Inner::AddRef() { return ++self->m_refs; }
+
+ULONG CoVesk::Inner::Release()
+{
+    const ULONG left = --self->m_refs;
+    if (left == 0)
+        delete self;
+    return left;
+}
+
+HRESULT CoVesk::QueryInterface(REFIID riid, void** ppv) { return outer_->QueryInterface(riid, ppv); }
+ULONG CoVesk::AddRef() { return outer_->AddRef(); }
+ULONG CoVesk::Release() { return outer_->Release(); }
+
+// ---- Serial channel -------------------------------------------------------
+
+serial::Timeouts CoVesk::IdleTimeouts() const
+{
+    const uint32_t c = CharTime();
+    return {c + 15, c + 2, 5, c + 2, 15};
+}
+
+HRESULT CoVesk::OpenPort()
+{
+    if (m_fd >= 0)
+        return S_OK;
+    if (m_port == 0 || m_lineBaud == 0)
+        return VESK_E_FAIL;
+
+    const int fd = serial::OpenExclusive(serial::PortPath(m_port));
+    if (fd < 0) {
+        switch (-fd) {
+        case ENOENT:
+        case ENXIO:
+        case ENODEV: return VESK_E_NO_PORT;
+        case EBUSY:
+        case EWOULDBLOCK:
+        case EACCES:
+        case EPERM: return VESK_E_OPEN;
+        default: return VESK_E_FAIL;
+        }
+    }
+    termios line{};
+    if (serial::GetLine(fd, &line) != 0) {
+        serial::Close(fd);
+        return VESK_E_GET_DCB;
+    }
+    if (serial::SetLine(fd, &line, m_lineBaud) != 0) {
+        serial::Close(fd);
+        return VESK_E_SET_DCB;
+    }
+    serial::ClearDtr(fd);
+    serial::RequestLowLatency(fd);
+    if (!serial::IsOpen(fd)) {
+        serial::Close(fd);
+        return VESK_E_GET_TIMEOUTS;
+    }
+    m_timeouts = IdleTimeouts();
+    serial::RaiseRts(fd);
+    m_fd = fd;
+    return S_OK;
+}
+
+void CoVesk::ClosePort()
+{
+    if (m_fd >= 0) {
+        serial::Close(m_fd);
+        m_fd = -1;
+    }
+}
+
+HRESULT CoVesk::SendFrame(const Bytes& frame)
+{
+    if (m_fd < 0)
+        return VESK_E_FAIL;
+    // The transmit-empty event is what Drain waits for; the mask lives only
+    // in the descriptor's state here, so it fails only with the descriptor.
+    if (!serial::IsOpen(m_fd))
+        return VESK_E_GET_MASK;
+    // A late reply to an earlier request would otherwise be taken as this
+    // request's reply: replies carry no sequence, only a point number that is
+    // not compared.
+    serial::DiscardInput(m_fd);
+    for (uint8_t byte : frame) {
+        if (int err = serial::WriteByte(m_fd, byte, m_timeouts); err != 0)
+            return VeskSystemError(err);
+    }
+    serial::Drain(m_fd);
+    return S_OK;
+}
+
+void CoVesk::WaitPumping(uint16_t ms)
+{
+    if (ms == 0)
+        return;
+    const int64_t end = NowNs() + int64_t(ms) * 1000000;
+    for (;;) {
+        const int64_t now = NowNs();
+        if (now >= end)
+            return;
+        // One dispatch per pass keeps the program's timers and windows alive
+        // during the wait; when nothing is pending, sleep a little instead of
+        // spinning a core.
+        if (!g_main_context_iteration(nullptr, FALSE)) {
+            const int64_t nap = std::min<int64_t>(end - now, 1000000);
+            timespec ts{0, static_cast<long>(nap)};
+            nanosleep(&ts, nullptr);
+        }
+    }
+}
+
+HRESULT CoVesk::ReceiveFrame(Bytes* reply, uint8_t* resultCode)
+{
+    HRESULT hr = S_OK;
+    if (m_fd < 0)
+        hr = VESK_E_PROCEDURE;
+    else if (!serial::IsOpen(m_fd))
+        hr = VESK_E_GET_TIMEOUTS;
+    else
+        m_timeouts = {serial::kMaxDword, serial::kMaxDword, kFirstByteTimeoutMs, CharTime() + 2, 15};
+    reply->clear();
+    if (hr != S_OK)
+        return hr;
+
+    uint8_t first = 0;
+    size_t got = 0;
+    if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got); err != 0)
+        return VeskSystemError(err);
+    if (got == 0 || first == 0) {
+        *resultCode = VESK_RC_NO_DATA;
+        return S_OK;
+    }
+    const size_t rest = first & 0x7F;
+    reply->assign(rest + 1, first);
+
+    const uint32_t c = CharTime();
+    m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
+    // Positions that receive nothing keep the first byte's value; the frame
+    // check then reports the short frame.
+    if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got); err != 0)
+        return VeskSystemError(err);
+    *resultCode = CheckReply(*reply, m_tunnel);
+    return S_OK;
+}
+
+// ---- Transactions ---------------------------------------------------------
+
+HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode)
+{
+    HRESULT hr = OpenPort();
+    if (hr != S_OK)
+        return hr;
+    for (unsigned attempt = 0; attempt <= m_retries; ++attempt) {
+        hr = SendFrame(request);
+        if (hr == S_OK) {
+            WaitPumping(m_responseDelay);
+            hr = ReceiveFrame(reply, resultCode);
+            if (hr == S_OK && *resultCode == 0)
+                break;
+        }
+        if (attempt < m_retries)
+            WaitPumping(kRetryPauseMs);
+    }
+    if (m_exclusive == 0)
+        ClosePort();
+    return hr;
+}
+
+HRESULT CoVesk::ReadValue(uint16_t point, unsigned size, uint32_t* value, uint8_t* resultCode)
+{
+    *value = 0;
+    const Bytes request = BuildRequest(point, false, {}, m_tunnel, resultCode);
+    Bytes reply;
+    const HRESULT hr = Transact(request, &reply, resultCode);
+    if (hr == S_OK && *resultCode == 0) {
+        const Bytes data = ExtractData(reply, m_tunnel);
+        if (data.size() != size) {
+            *resultCode = VESK_RC_PAYLOAD;
+        } else {
+            for (uint8_t byte : data)
+                *value = (*value << 8) | byte;
+        }
+    }
+    return hr;
+}
+
+HRESULT CoVesk::WriteValue(uint16_t point, unsigned size, uint32_t value, uint8_t* resultCode)
+{
+    Bytes data(size);
+    for (unsigned i = 0; i < size; ++i)
+        data[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+    const Bytes request = BuildRequest(point, true, data, m_tunnel, resultCode);
+    Bytes reply;
+    return Transact(request, &reply, resultCode);
+}
+
+// ---- ICoVesk methods ------------------------------------------------------
+
+HRESULT CoVesk::ReadU8(USHORT point, BYTE* data, BYTE* vesk_code)
+{
+    if (!data || !vesk_code)
+        return E_POINTER;
+    uint32_t value = 0;
+    const HRESULT hr = ReadValue(point, 1, &value, vesk_code);
+    *data = static_cast<BYTE>(value);
+    return hr;
+}
+
+HRESULT CoVesk::ReadU16(USHORT point, USHORT* data, BYTE* vesk_code)
+{
+    if (!data || !vesk_code)
+        return E_POINTER;
+    uint32_t value = 0;
+    const HRESULT hr = ReadValue(point, 2, &value, vesk_code);
+    *data = static_cast<USHORT>(value);
+    return hr;
+}
+
+HRESULT CoVesk::ReadU24(USHORT point, UINT* data, BYTE* vesk_code)
+{
+    if (!data || !vesk_code)
+        return E_POINTER;
+    return ReadValue(point, 3, data, vesk_code);
+}
+
+HRESULT CoVesk::ReadU32(USHORT point, UINT* data, BYTE* vesk_code)
+{
+    if (!data || !vesk_code)
+        return E_POINTER;
+    return ReadValue(point, 4, data, vesk_code);
+}
+
+HRESULT CoVesk::ReadFloat(USHORT point, float* data, BYTE* vesk_code)
+{
+    if (!data || !vesk_code)
+        return E_POINTER;
+    uint32_t bits = 0;
+    const HRESULT hr = ReadValue(point, 4, &bits, vesk_code);
+    std::memcpy(data, &bits, sizeof bits);
+    return hr;
+}
+
+HRESULT CoVesk::ReadBytes(USHORT point, BYTE* size, BYTE** data, BYTE* vesk_code)
+{
+    if (!size || !data || !vesk_code)
+        return E_POINTER;
+    *data = nullptr;
+    const Bytes request = BuildRequest(point, false, {}, m_tunnel, vesk_code);
+    Bytes reply;
+    const HRESULT hr = Transact(request, &reply, vesk_code);
+    if (hr == S_OK && *vesk_code == 0 && *size != 0) {
+        const Bytes received = ExtractData(reply, m_tunnel);
+        *data = static_cast<BYTE*>(CoTaskMemAlloc(received.size()));
+        if (!*data)
+            return E_OUTOFMEMORY;
+        if (!received.empty())
+            std::memcpy(*data, received.data(), received.size());
+        *size = static_cast<BYTE>(received.size());
+    } else {
+        // The caller frees what it receives in every case.
+        *data = static_cast<BYTE*>(CoTaskMemAlloc(1));
+        *size = 0;
+        if (!*data)
+            return E_OUTOFMEMORY;
+    }
+    return hr;
+}
+
+HRESULT CoVesk::WriteU8(USHORT point, BYTE data, BYTE* vesk_code)
+{
+    return vesk_code ? WriteValue(point, 1, data, vesk_code) : E_POINTER;
+}
+
+HRESULT CoVesk::WriteU16(USHORT point, USHORT data, BYTE* vesk_code)
+{
+    return vesk_code ? WriteValue(point, 2, data, vesk_code) : E_POINTER;
+}
+
+HRESULT CoVesk::WriteU24(USHORT point, UINT data, BYTE* vesk_code)
+{
+    return vesk_code ? WriteValue(point, 3, data, vesk_code) : E_POINTER;
+}
+
+HRESULT CoVesk::WriteU32(USHORT point, UINT data, BYTE* vesk_code)
+{
+    return vesk_code ? WriteValue(point, 4, data, vesk_code) : E_POINTER;
+}
+
+HRESULT CoVesk::WriteFloat(USHORT point, float data, BYTE* vesk_code)
+{
+    if (!vesk_code)
+        return E_POINTER;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &data, sizeof bits);
+    return WriteValue(point, 4, bits, vesk_code);
+}
+
+HRESULT CoVesk::WriteBytes(USHORT point, BYTE size, BYTE* data, BYTE* vesk_code)
+{
+    if (!vesk_code || (size != 0 && !data))
+        return E_POINTER;
+    const Bytes bytes(data, data + size);
+    const Bytes request = BuildRequest(point, true, bytes, m_tunnel, vesk_code);
+    if (request.empty())
+        return S_OK;  // refused before anything was opened or sent
+    Bytes reply;
+    return Transact(request, &reply, vesk_code);
+}
+
+HRESULT CoVesk::Check()
+{
+    const HRESULT hr = OpenPort();
+    if (m_exclusive == 0)
+        ClosePort();
+    return hr;
+}
+
+// ---- Properties -----------------------------------------------------------
+
+HRESULT CoVesk::get_baud(UINT* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = m_baud;
+    return S_OK;
+}
+
+HRESULT CoVesk::put_baud(UINT newVal)
+{
+    if (!Supported(newVal))
+        return S_OK;  // an unsupported rate is ignored
+    if (newVal != m_baud)
+        ClosePort();
+    m_baud = newVal;
+    m_lineBaud = newVal;
+    return S_OK;
+}
+
+HRESULT CoVesk::get_port(BYTE* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = m_port;
+    return S_OK;
+}
+
+HRESULT CoVesk::put_port(BYTE newVal)
+{
+    if (newVal != m_port)
+        ClosePort();
+    m_port = newVal;
+    return S_OK;
+}
+
+HRESULT CoVesk::get_responseDelay(USHORT* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = m_responseDelay;
+    return S_OK;
+}
+
+HRESULT CoVesk::put_responseDelay(USHORT newVal)
+{
+    m_responseDelay = newVal <= kMinResponseDelay ? kMinResponseDelay : newVal;
+    return S_OK;
+}
+
+HRESULT CoVesk::get_exclusive(BYTE* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = m_exclusive;
+    return S_OK;
+}
+
+HRESULT CoVesk::put_exclusive(BYTE newVal)
+{
+    m_exclusive = newVal != 0 ? 1 : 0;
+    if (m_exclusive == 0)
+        ClosePort();
+    return S_OK;
+}
+
+HRESULT CoVesk::get_retries(BYTE* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = m_retries;
+    return S_OK;
+}
+
+HRESULT CoVesk::put_retries(BYTE newVal)
+{
+    m_retries = newVal;
+    return S_OK;
+}
+
+HRESULT CoVesk::get_tunnel(USHORT* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = m_tunnel;
+    return S_OK;
+}
+
+HRESULT CoVesk::put_tunnel(USHORT newVal)
+{
+    m_tunnel = newVal;
+    return S_OK;
+}

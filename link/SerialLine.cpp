@@ -1,0 +1,242 @@
+#include "link/SerialLine.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace serial {
+
+namespace {
+
+int64_t NowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+speed_t SpeedConstant(uint32_t baud)
+{
+    switch (baud) {
+    case 110: return B110;
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return 0;
+    }
+}
+
+// Milliseconds left until `deadline`, at least 0; -1 when there is none.
+int Remaining(int64_t deadline)
+{
+    if (deadline < 0)
+        return -1;
+    return static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
+}
+
+}  // namespace
+
+std::string PortPath(unsigned number)
+{
+    std::string dir;
+    if (const char* over = std::getenv("VESK_PORTS_DIR"); over && *over) {
+        dir = over;
+    } else {
+        const char* home = std::getenv("HOME");
+        dir = std::string(home && *home ? home : "") + "/.config/vesk_com/ports";
+    }
+    const std::string entry = dir + "/com" + std::to_string(number);
+    struct stat st {};
+    if (lstat(entry.c_str(), &st) == 0)
+        return entry;
+    return "/dev/ttyS" + std::to_string(number - 1);
+}
+
+int OpenExclusive(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    // flock holds against every other open, root's included; TIOCEXCL keeps
+    // other programs that do not use flock from opening the tty at all.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        close(fd);
+        return -err;
+    }
+    if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
+        const int err = errno;
+        flock(fd, LOCK_UN);
+        close(fd);
+        return -err;
+    }
+    return fd;
+}
+
+void Close(int fd)
+{
+    if (fd < 0)
+        return;
+    ioctl(fd, TIOCNXCL);
+    flock(fd, LOCK_UN);
+    close(fd);
+}
+
+int GetLine(int fd, void* termiosOut)
+{
+    return tcgetattr(fd, static_cast<termios*>(termiosOut)) == 0 ? 0 : errno;
+}
+
+int SetLine(int fd, const void* termiosIn, uint32_t baud)
+{
+    termios tio = *static_cast<const termios*>(termiosIn);
+    tio.c_iflag &= ~(IGNBRK | BRKINT | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+    tio.c_oflag &= ~OPOST;
+    tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    const speed_t speed = SpeedConstant(baud);
+    if (speed != 0) {
+        cfsetispeed(&tio, speed);
+        cfsetospeed(&tio, speed);
+    }
+    if (tcsetattr(fd, TCSANOW, &tio) != 0)
+        return errno;
+    if (speed == 0)
+        return SetCustomRate(fd, baud);
+    termios check{};
+    if (tcgetattr(fd, &check) != 0)
+        return errno;
+    return cfgetospeed(&check) == speed ? 0 : EINVAL;
+}
+
+void ClearDtr(int fd)
+{
+    int bits = TIOCM_DTR;
+    ioctl(fd, TIOCMBIC, &bits);
+}
+
+void RaiseRts(int fd)
+{
+    int bits = TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &bits);
+}
+
+void RequestLowLatency(int fd)
+{
+    serial_struct info{};
+    if (ioctl(fd, TIOCGSERIAL, &info) == 0 && !(info.flags & ASYNC_LOW_LATENCY)) {
+        info.flags |= ASYNC_LOW_LATENCY;
+        ioctl(fd, TIOCSSERIAL, &info);
+    }
+}
+
+void DiscardInput(int fd) { tcflush(fd, TCIFLUSH); }
+
+void Drain(int fd)
+{
+    while (tcdrain(fd) != 0 && errno == EINTR) {
+    }
+}
+
+int WriteByte(int fd, uint8_t byte, const Timeouts& timeouts)
+{
+    const uint64_t total = uint64_t(timeouts.writeTotalMultiplier) + timeouts.writeTotalConstant;
+    const int64_t deadline = total == 0 ? -1 : NowMs() + int64_t(total);
+    for (;;) {
+        const ssize_t n = write(fd, &byte, 1);
+        if (n == 1)
+            return 0;
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return errno;
+        pollfd p{fd, POLLOUT, 0};
+        const int wait = Remaining(deadline);
+        if (wait == 0)
+            return 0;  // write time-out: the byte is dropped unnoticed
+        const int r = poll(&p, 1, wait);
+        if (r < 0 && errno != EINTR)
+            return errno;
+        if (r > 0 && (p.revents & (POLLERR | POLLNVAL)))
+            return EIO;
+        if (r > 0 && (p.revents & POLLHUP) && !(p.revents & POLLOUT))
+            return EIO;
+    }
+}
+
+int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got)
+{
+    *got = 0;
+    if (count == 0)
+        return 0;
+    const bool firstByteMode =
+        t.readInterval == kMaxDword && t.readTotalMultiplier == kMaxDword && t.readTotalConstant != 0 &&
+        t.readTotalConstant != kMaxDword;
+    const bool immediate = t.readInterval == kMaxDword && t.readTotalMultiplier == 0 && t.readTotalConstant == 0;
+    int64_t totalDeadline = -1;
+    if (firstByteMode) {
+        totalDeadline = NowMs() + t.readTotalConstant;
+    } else if (!immediate) {
+        const uint64_t total = uint64_t(t.readTotalMultiplier) * count + t.readTotalConstant;
+        if (total != 0)
+            totalDeadline = NowMs() + int64_t(total);
+    }
+    const bool useInterval = !firstByteMode && !immediate && t.readInterval != 0;
+    int64_t intervalDeadline = -1;
+
+    for (;;) {
+        const ssize_t n = read(fd, buffer + *got, count - *got);
+        if (n > 0) {
+            *got += static_cast<size_t>(n);
+            if (*got == count || firstByteMode)
+                return 0;
+            if (useInterval)
+                intervalDeadline = NowMs() + t.readInterval;
+            continue;
+        }
+        if (n == 0)
+            return EIO;  // end of file: the other side of the line is gone
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return errno;
+        if (immediate)
+            return 0;
+        int wait = Remaining(totalDeadline);
+        const int interval = Remaining(intervalDeadline);
+        if (interval >= 0 && (wait < 0 || interval < wait))
+            wait = interval;
+        if (wait == 0)
+            return 0;
+        pollfd p{fd, POLLIN, 0};
+        const int r = poll(&p, 1, wait);
+        if (r < 0 && errno != EINTR)
+            return errno;
+        if (r > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return EIO;
+    }
+}
+
+bool IsOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
+uint32_t TickCount() { return static_cast<uint32_t>(NowMs()); }
+
+}  // namespace serial

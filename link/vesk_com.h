@@ -1,0 +1,74 @@
+// Public interface of the vesk_com link component: the class, interface and
+// type library identifiers, the ICoVesk function table, and the HRESULTs and
+// one-byte result codes its methods return.
+#pragma once
+
+#include "platform/com/Com.h"
+
+extern "C" {
+extern const CLSID CLSID_CoVesk;
+extern const IID IID_ICoVesk;
+extern const GUID LIBID_VESK_COMLib;
+}
+
+// Failure HRESULTs of the link component.
+constexpr HRESULT VESK_E_PROCEDURE = MakeHResult(0xA0000001);
+constexpr HRESULT VESK_E_NO_PORT = MakeHResult(0xA0000002);
+constexpr HRESULT VESK_E_OPEN = MakeHResult(0xA0000003);
+constexpr HRESULT VESK_E_GET_DCB = MakeHResult(0xA0000004);
+constexpr HRESULT VESK_E_SET_DCB = MakeHResult(0xA0000005);
+constexpr HRESULT VESK_E_GET_TIMEOUTS = MakeHResult(0xA0000006);
+constexpr HRESULT VESK_E_SET_TIMEOUTS = MakeHResult(0xA0000007);
+constexpr HRESULT VESK_E_GET_MASK = MakeHResult(0xA0000008);
+constexpr HRESULT VESK_E_SET_MASK = MakeHResult(0xA0000009);
+// Known to the program's texts; the component itself never returns these three.
+constexpr HRESULT VESK_E_WRITE = MakeHResult(0xA000000A);
+constexpr HRESULT VESK_E_READ = MakeHResult(0xA000000B);
+constexpr HRESULT VESK_E_TIMEOUT = MakeHResult(0xA000000C);
+constexpr HRESULT VESK_E_FAIL = MakeHResult(0xA000FFFF);
+// A failed read or write call of the port: this bit ORed with the errno.
+// The severity bit is clear, so callers must treat any non-zero HRESULT as failure.
+constexpr HRESULT VESK_E_SYSTEM = MakeHResult(0x28000000);
+constexpr HRESULT VeskSystemError(int err) { return VESK_E_SYSTEM | (err & 0xFFFF); }
+
+// One-byte result codes made on the PC side; any other non-zero code comes
+// from a device's error reply.
+constexpr uint8_t VESK_RC_OK = 0;
+constexpr uint8_t VESK_RC_OVERRUN = 129;
+constexpr uint8_t VESK_RC_CHECKSUM = 130;
+constexpr uint8_t VESK_RC_PARTIAL = 131;
+constexpr uint8_t VESK_RC_NO_DATA = 135;
+constexpr uint8_t VESK_RC_PAYLOAD = 136;
+constexpr uint8_t VESK_RC_TUNNEL_OVERRUN = 193;
+constexpr uint8_t VESK_RC_TUNNEL_CHECKSUM = 194;
+constexpr uint8_t VESK_RC_TUNNEL_PARTIAL = 195;
+constexpr uint8_t VESK_RC_TUNNEL_PAYLOAD = 200;
+
+// Slots 3 to 27 follow IUnknown's three, in the order of vesk_com.idl.
+struct ICoVesk : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE ReadU8(USHORT point, BYTE* data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReadU16(USHORT point, USHORT* data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReadU24(USHORT point, UINT* data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReadU32(USHORT point, UINT* data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReadFloat(USHORT point, float* data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ReadBytes(USHORT point, BYTE* size, BYTE** data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE WriteU8(USHORT point, BYTE data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE WriteU16(USHORT point, USHORT data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE WriteU24(USHORT point, UINT data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE WriteU32(USHORT point, UINT data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE WriteFloat(USHORT point, float data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE WriteBytes(USHORT point, BYTE size, BYTE* data, BYTE* vesk_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Check() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_baud(UINT* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_baud(UINT newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_port(BYTE* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_port(BYTE newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_responseDelay(USHORT* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_responseDelay(USHORT newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_exclusive(BYTE* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_exclusive(BYTE newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_retries(BYTE* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_retries(BYTE newVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_tunnel(USHORT* pVal) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_tunnel(USHORT newVal) = 0;
+};

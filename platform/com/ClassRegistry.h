@@ -1,0 +1,58 @@
+// The per-user class registration file that stands in for HKEY_CLASSES_ROOT:
+// a tree of keys, each with named string values ("" is the default value).
+// Key and value names are matched without regard to case, as the Windows
+// registry does, and kept in the case they were written in.
+#pragma once
+
+#include "platform/com/Com.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class ClassRegistry {
+public:
+    // $VESK_COM_REGISTRY, else $XDG_DATA_HOME/vesk_com/classes.reg,
+    // else ~/.local/share/vesk_com/classes.reg.
+    static std::string DefaultPath();
+
+    explicit ClassRegistry(std::string path = DefaultPath());
+
+    const std::string& Path() const { return path_; }
+
+    // A missing file is an empty registry; a file that cannot be read or
+    // parsed gives REGDB_E_READREGDB and leaves the tree empty.
+    HRESULT Load();
+    // Writes the whole tree to a temporary file beside the target and renames
+    // it over the target, so a reader never sees half a file.
+    HRESULT Save() const;
+
+    // Loads, lets `change` edit the tree and saves, holding an exclusive lock
+    // on a lock file beside the registry so two registrations cannot lose
+    // each other's entries. Nothing is saved when `change` fails.
+    static HRESULT Modify(const std::string& path, const std::function<HRESULT(ClassRegistry&)>& change);
+
+    bool KeyExists(const std::string& key) const;
+    bool GetValue(const std::string& key, const std::string& name, std::string* value) const;
+    void CreateKey(const std::string& key);
+    void SetValue(const std::string& key, const std::string& name, const std::string& value);
+    void DeleteValue(const std::string& key, const std::string& name);
+    // Removes the key and everything under it.
+    void DeleteTree(const std::string& key);
+    // Removes the key only when it has neither values nor subkeys.
+    void DeleteKeyIfEmpty(const std::string& key);
+    // Direct subkeys of a key ("" = the root), by their own names.
+    std::vector<std::string> SubKeys(const std::string& key) const;
+
+private:
+    struct Key {
+        std::string name;  // as written
+        std::map<std::string, std::pair<std::string, std::string>> values;  // folded name → (name, value)
+    };
+    static std::string Fold(const std::string& text);
+    static std::string FoldPath(const std::string& key);
+
+    std::string path_;
+    std::map<std::string, Key> keys_;  // folded full path → key
+};

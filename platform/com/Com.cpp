@@ -1,0 +1,195 @@
+#include "platform/com/Com.h"
+
+#include "platform/com/ClassRegistry.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+std::string GuidToString(const GUID& g)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return text;
+}
+
+bool GuidFromString(const std::string& text, GUID* guid)
+{
+    static const char kShape[] = "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
+    if (text.size() != sizeof kShape - 1)
+        return false;
+    uint8_t bytes[16];
+    int n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (kShape[i] != 'X') {
+            if (text[i] != kShape[i])
+                return false;
+            continue;
+        }
+        const char c = text[i];
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            return false;
+        if (n % 2 == 0)
+            bytes[n / 2] = static_cast<uint8_t>(v << 4);
+        else
+            bytes[n / 2] |= static_cast<uint8_t>(v);
+        ++n;
+    }
+    guid->Data1 = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+    guid->Data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
+    guid->Data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
+    std::memcpy(guid->Data4, bytes + 8, 8);
+    return true;
+}
+
+std::string ComErrorText(HRESULT hr)
+{
+    switch (static_cast<uint32_t>(hr)) {
+    case 0x00000000: return "The operation completed successfully.";
+    case 0x00000001: return "Incorrect function.";  // S_FALSE shares the text of its Win32 value 1
+    case 0x8000FFFF: return "Catastrophic failure";
+    case 0x80004001: return "Not implemented";
+    case 0x80004002: return "No such interface supported";
+    case 0x80004003: return "Invalid pointer";
+    case 0x80004005: return "Unspecified error";
+    case 0x80070005: return "Access is denied.";
+    case 0x8007000E: return "Not enough memory resources are available to complete this operation.";
+    case 0x80070057: return "The parameter is incorrect.";
+    case 0x80040110: return "Class does not support aggregation (or class object is remote)";
+    case 0x80040111: return "ClassFactory cannot supply requested class";
+    case 0x80040150: return "Could not read key from registry";
+    case 0x80040151: return "Could not write key to registry";
+    case 0x80040154: return "Class not registered";
+    case 0x800401F0: return "CoInitialize has not been called.";
+    case 0x800401F3: return "Invalid class string";
+    case 0x800401F8: return "DLL for class not found";
+    case 0x800401F9: return "Error in the DLL";
+    case 0x80040201: return "Error in registering the class";
+    case 0x8002801C: return "Error accessing the OLE registry.";
+    default: break;
+    }
+    if ((static_cast<uint32_t>(hr) & 0xFFFF0000u) == 0x80070000u) {
+        const int err = static_cast<int>(static_cast<uint32_t>(hr) & 0xFFFF);
+        char buffer[256];
+        const char* text = strerror_r(err, buffer, sizeof buffer);
+        if (text && std::strncmp(text, "Unknown error", 13) != 0)
+            return text;
+    }
+    return {};
+}
+
+namespace {
+
+thread_local int t_initCount = 0;
+
+std::mutex g_modulesMutex;
+std::map<std::string, void*> g_modules;  // path → handle; components stay loaded
+
+// The loaded library for a path, loading it on first use.
+HRESULT LoadModule(const std::string& path, void** handle)
+{
+    std::lock_guard<std::mutex> lock(g_modulesMutex);
+    if (auto it = g_modules.find(path); it != g_modules.end()) {
+        *handle = it->second;
+        return S_OK;
+    }
+    void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!loaded) {
+        std::fprintf(stderr, "component library %s: %s\n", path.c_str(), dlerror());
+        return CO_E_DLLNOTFOUND;
+    }
+    g_modules[path] = loaded;
+    *handle = loaded;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT CoInitialize(void*)
+{
+    return t_initCount++ == 0 ? S_OK : S_FALSE;
+}
+
+void CoUninitialize()
+{
+    if (t_initCount > 0)
+        --t_initCount;
+}
+
+HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid)
+{
+    if (!progId || !clsid)
+        return E_INVALIDARG;
+    ClassRegistry registry;
+    if (registry.Load() != S_OK)
+        return REGDB_E_READREGDB;
+    std::string text;
+    if (!registry.GetValue(std::string(progId) + "\\CLSID", "", &text) || !GuidFromString(text, clsid))
+        return CO_E_CLASSSTRING;
+    return S_OK;
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, void*, REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    if (t_initCount == 0)
+        return CO_E_NOTINITIALIZED;
+    // Only in-process servers exist here.
+    if ((clsContext & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)) == 0)
+        return REGDB_E_CLASSNOTREG;
+    ClassRegistry registry;
+    if (registry.Load() != S_OK)
+        return REGDB_E_READREGDB;
+    std::string path;
+    if (!registry.GetValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", "", &path) || path.empty())
+        return REGDB_E_CLASSNOTREG;
+    void* module = nullptr;
+    if (HRESULT hr = LoadModule(path, &module); hr != S_OK)
+        return hr;
+    auto getClassObject = reinterpret_cast<PfnDllGetClassObject>(dlsym(module, "DllGetClassObject"));
+    if (!getClassObject)
+        return CO_E_ERRORINDLL;
+    return getClassObject(clsid, riid, ppv);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    *ppv = nullptr;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = CoGetClassObject(clsid, clsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (hr != S_OK)
+        return hr;
+    hr = factory->CreateInstance(outer, riid, ppv);
+    factory->Release();
+    return hr;
+}
+
+HRESULT OleRun(IUnknown* unknown)
+{
+    // In-process objects are running as soon as they exist.
+    return unknown ? S_OK : E_INVALIDARG;
+}
+
+void* CoTaskMemAlloc(size_t size) { return std::malloc(size ? size : 1); }
+
+void CoTaskMemFree(void* block) { std::free(block); }
