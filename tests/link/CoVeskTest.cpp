@@ -1,0 +1,516 @@
+// The link component as a client sees it: registered with vesk-regsvr,
+// created by program identifier, driven through its function table, against
+// the simulated gateway on a pseudo-terminal.
+#include "link/vesk_com.h"
+#include "sim/QvxSimulator.h"
+
+#include <dlfcn.h>
+#include <glib.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using qvxsim::Fault;
+using qvxsim::FaultKind;
+
+namespace {
+
+long Ms(Clock::duration d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/vesk-link-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        setenv("VESK_COM_REGISTRY", (dir + "/classes.reg").c_str(), 1);
+        setenv("VESK_PORTS_DIR", (dir + "/ports").c_str(), 1);
+        const std::string command = std::string(VESK_REGSVR) + " " VESK_COM_LIBRARY " > /dev/null";
+        ASSERT_EQ(system(command.c_str()), 0);
+        CoInitialize(nullptr);
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        fs::remove_all(dir);
+    }
+    std::string dir;
+};
+
+Environment* g_env = static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment));
+
+ICoVesk* Create()
+{
+    CLSID clsid{};
+    if (CLSIDFromProgID("vesk_com.CoVesk", &clsid) != S_OK)
+        return nullptr;
+    ICoVesk* link = nullptr;
+    if (CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_ICoVesk, reinterpret_cast<void**>(&link)) != S_OK)
+        return nullptr;
+    return link;
+}
+
+class CoVeskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvxsim::Options options;
+        options.comNumber = 1;
+        options.portsDir = g_env->dir + "/ports";
+        sim = std::make_unique<qvxsim::Simulator>(options);
+        ASSERT_TRUE(sim->Start());
+        sim->FreezeChannels(true);
+        link = Create();
+        ASSERT_NE(link, nullptr);
+        link->put_port(1);
+        link->put_baud(19200);
+    }
+    void TearDown() override
+    {
+        if (link)
+            link->Release();
+        sim.reset();
+    }
+
+    std::unique_ptr<qvxsim::Simulator> sim;
+    ICoVesk* link = nullptr;
+    BYTE code = 0xEE;
+};
+
+TEST_F(CoVeskTest, TypedReadsOfEveryKind)
+{
+    sim->SetValue(0x0503, 7);
+    sim->SetValue(0x0069, 0x0201);
+    sim->SetValue(0x006A, 0xABCDEF);
+    sim->SetFloat(0x0606, -2.25f);
+    sim->SetBytes(0x006B, {'T', 'A', 'G', '-', '0', '0', '4', '2'});
+
+    BYTE u8 = 0;
+    EXPECT_EQ(link->ReadU8(0x0503, &u8, &code), S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(u8, 7);
+    USHORT u16 = 0;
+    EXPECT_EQ(link->ReadU16(0x0069, &u16, &code), S_OK);
+    EXPECT_EQ(u16, 0x0201);
+    UINT u24 = 0;
+    EXPECT_EQ(link->ReadU24(0x006A, &u24, &code), S_OK);
+    EXPECT_EQ(u24, 0xABCDEFu);
+    float f = 0;
+    EXPECT_EQ(link->ReadFloat(0x0606, &f, &code), S_OK);
+    EXPECT_EQ(f, -2.25f);
+    // A 32-bit read of the float point hands out its bit pattern.
+    UINT u32 = 0;
+    EXPECT_EQ(link->ReadU32(0x0606, &u32, &code), S_OK);
+    EXPECT_EQ(u32, 0xC0100000u);
+    EXPECT_EQ(code, 0);
+
+    BYTE size = 8;
+    BYTE* block = nullptr;
+    EXPECT_EQ(link->ReadBytes(0x006B, &size, &block, &code), S_OK);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), size), "TAG-0042");
+    CoTaskMemFree(block);
+
+    // Asking for no data still exchanges frames, and still hands out a block.
+    sim->ClearReceivedFrames();
+    size = 0;
+    block = nullptr;
+    EXPECT_EQ(link->ReadBytes(0x006B, &size, &block, &code), S_OK);
+    EXPECT_EQ(size, 0);
+    EXPECT_NE(block, nullptr);
+    CoTaskMemFree(block);
+    EXPECT_EQ(sim->ReceivedFrames().size(), 1u);
+}
+
+TEST_F(CoVeskTest, TypedWritesOfEveryKind)
+{
+    EXPECT_EQ(link->WriteU8(0x0503, 9, &code), S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(sim->GetValue(0x0503), 9u);
+    EXPECT_EQ(link->WriteU16(0x0069, 0x0305, &code), S_OK);
+    EXPECT_EQ(sim->GetValue(0x0069), 0x0305u);
+    EXPECT_EQ(link->WriteFloat(0x0606, 1.5f, &code), S_OK);
+    EXPECT_EQ(sim->GetFloat(0x0606), 1.5f);
+    EXPECT_EQ(link->WriteU32(0x0606, 0x40490FDBu, &code), S_OK);
+    EXPECT_FLOAT_EQ(sim->GetFloat(0x0606), 3.14159274f);
+    BYTE tag[8] = {'N', 'E', 'W', ' ', 'T', 'A', 'G', ' '};
+    EXPECT_EQ(link->WriteBytes(0x006B, 8, tag, &code), S_OK);
+    EXPECT_EQ(sim->GetBytes(0x006B), std::vector<uint8_t>(tag, tag + 8));
+
+    // Only bits 0-23 of a 24-bit write are sent, most significant first.
+    sim->ClearReceivedFrames();
+    EXPECT_EQ(link->WriteU24(0x006A, 0xFF123456u, &code), S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(sim->GetValue(0x006A), 0x123456u);
+    const auto frames = sim->ReceivedFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], (std::vector<uint8_t>{0x86, 0x00, 0x6A, 0x12, 0x34, 0x56, 0xBD}));
+    // The float write leaves the line as the byte vector the protocol fixes.
+    sim->ClearReceivedFrames();
+    EXPECT_EQ(link->WriteFloat(0x0606, 1.5f, &code), S_OK);
+    EXPECT_EQ(sim->ReceivedFrames().at(0), (std::vector<uint8_t>{0x87, 0x06, 0x06, 0x3F, 0xC0, 0x00, 0x00, 0x6E}));
+}
+
+TEST_F(CoVeskTest, DeviceErrorRepliesArePassedOn)
+{
+    struct Case {
+        uint16_t point;
+        bool write;
+        uint8_t expected;
+    };
+    const Case cases[] = {{0x0017, false, 60}, {0x001A, true, 61}, {0x7777, false, 62}};
+    for (const Case& c : cases) {
+        code = 0;
+        BYTE u8 = 0;
+        UINT u24 = 0;
+        const HRESULT hr = c.write ? link->WriteU24(c.point, 1, &code) : link->ReadU8(c.point, &u8, &code);
+        EXPECT_EQ(hr, S_OK) << c.point;
+        EXPECT_EQ(code, c.expected) << c.point;
+        (void)u24;
+    }
+}
+
+TEST_F(CoVeskTest, RetriesWithPausesOnEveryKindOfFailure)
+{
+    struct Case {
+        const char* what;
+        Fault fault;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"silence", {FaultKind::Silence}, VESK_RC_NO_DATA},
+        {"error reply", {FaultKind::ErrorCode, 3}, 3},
+        {"bad checksum", {FaultKind::BadChecksum}, VESK_RC_CHECKSUM},
+        {"cut short", {FaultKind::Truncated, 0, 1}, VESK_RC_CHECKSUM},
+    };
+    link->put_retries(2);
+    for (const Case& c : cases) {
+        sim->ClearFaults();
+        sim->SetFault(0x0061, c.fault);
+        const unsigned before = sim->RequestCount(0x0061);
+        USHORT value = 0xEEEE;
+        const auto start = Clock::now();
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK) << c.what;
+        const long elapsed = Ms(Clock::now() - start);
+        EXPECT_EQ(code, c.expected) << c.what;
+        EXPECT_EQ(value, 0) << c.what;  // a failed read hands out 0
+        EXPECT_EQ(sim->RequestCount(0x0061) - before, 3u) << c.what;
+        // Three response delays and two 500 ms pauses at the least; silence
+        // adds the 500 ms first-byte time-out to each attempt.
+        EXPECT_GE(elapsed, 3 * 20 + 2 * 500) << c.what;
+        EXPECT_LT(elapsed, 6000) << c.what;
+    }
+}
+
+TEST_F(CoVeskTest, RetriesZeroMeansOneAttemptWithoutPause)
+{
+    sim->SetFault(0x0061, {FaultKind::ErrorCode, 3});
+    USHORT value = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    EXPECT_LT(Ms(Clock::now() - start), 450);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(sim->RequestCount(0x0061), 1u);
+}
+
+TEST_F(CoVeskTest, SucceedsOnTheThirdAttempt)
+{
+    link->put_retries(3);
+    Fault fault{FaultKind::Silence};
+    fault.times = 2;
+    sim->SetFault(0x0061, fault);
+    USHORT value = 0;
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(value, 58);
+    EXPECT_EQ(sim->RequestCount(0x0061), 3u);
+}
+
+TEST_F(CoVeskTest, WrongDataLengthGives136AndValueZero)
+{
+    Fault fault{FaultKind::WrongLength};
+    fault.count = 3;
+    sim->SetFault(0x0061, fault);
+    USHORT value = 0xEEEE;
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    EXPECT_EQ(code, VESK_RC_PAYLOAD);
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(CoVeskTest, OverlongWriteIsRefusedWithoutOpeningThePort)
+{
+    link->put_port(77);  // no such port: opening it would fail
+    BYTE data[125] = {};
+    EXPECT_EQ(link->WriteBytes(0x006D, 125, data, &code), S_OK);
+    EXPECT_EQ(code, VESK_RC_PAYLOAD);
+    link->put_tunnel(0x0100);
+    EXPECT_EQ(link->WriteBytes(0x006D, 121, data, &code), S_OK);
+    EXPECT_EQ(code, VESK_RC_TUNNEL_PAYLOAD);
+    EXPECT_TRUE(sim->ReceivedFrames().empty());
+}
+
+TEST_F(CoVeskTest, TunnelledReadThroughTheSimulator)
+{
+    sim->SetTunnelPoint(0x0100);
+    link->put_tunnel(0x0100);
+    USHORT value = 0;
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(value, 58);
+    EXPECT_EQ(sim->ReceivedFrames().at(0), (std::vector<uint8_t>{0x87, 0x01, 0x00, 0x03, 0x00, 0x61, 0x9C, 0x78}));
+}
+
+TEST_F(CoVeskTest, ExclusiveHoldsThePortAgainstASecondInstance)
+{
+    ICoVesk* other = Create();
+    ASSERT_NE(other, nullptr);
+    other->put_port(1);
+    other->put_baud(19200);
+
+    link->put_exclusive(1);
+    USHORT value = 0;
+    ASSERT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    // Held: also a process running as root is kept out.
+    EXPECT_EQ(other->ReadU16(0x0061, &value, &code), VESK_E_OPEN);
+    EXPECT_EQ(other->Check(), VESK_E_OPEN);
+    EXPECT_EQ(link->Check(), S_OK);
+
+    link->put_exclusive(0);  // closes at once
+    EXPECT_EQ(other->Check(), S_OK);
+    EXPECT_EQ(other->ReadU16(0x0061, &value, &code), S_OK);
+    EXPECT_EQ(value, 58);
+    // Without exclusive use the port is closed after every call.
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    EXPECT_EQ(other->Check(), S_OK);
+    other->Release();
+}
+
+TEST_F(CoVeskTest, PortErrors)
+{
+    USHORT value = 0;
+    link->put_port(77);  // neither a ports entry nor /dev/ttyS76
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), VESK_E_NO_PORT);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(link->Check(), VESK_E_NO_PORT);
+
+    ICoVesk* fresh = Create();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->ReadU16(0x0061, &value, &code), VESK_E_FAIL);
+    EXPECT_EQ(fresh->Check(), VESK_E_FAIL);
+    fresh->put_port(1);
+    EXPECT_EQ(fresh->Check(), VESK_E_FAIL);  // baud still unset
+    fresh->put_baud(19200);
+    EXPECT_EQ(fresh->Check(), S_OK);
+    fresh->Release();
+}
+
+TEST_F(CoVeskTest, VanishedPortGivesAnErrorNotAHang)
+{
+    link->put_retries(3);
+    sim->SetFault(0x0061, {FaultKind::ClosePty});
+    USHORT value = 0;
+    const auto start = Clock::now();
+    const HRESULT hr = link->ReadU16(0x0061, &value, &code);
+    EXPECT_TRUE(hr != S_OK || code != 0) << std::hex << hr;
+    EXPECT_LT(Ms(Clock::now() - start), 6000);
+    // The port is gone for good now.
+    EXPECT_NE(link->ReadU16(0x0061, &value, &code), S_OK);
+}
+
+TEST_F(CoVeskTest, LateReplyIsNotTakenForTheNextRequest)
+{
+    sim->SetValue(0x0503, 5);
+    Fault late{FaultKind::Delay};
+    late.delayMs = 650;  // past the 500 ms first-byte time-out
+    late.times = 1;
+    sim->SetFault(0x0061, late);
+    USHORT type = 0;
+    EXPECT_EQ(link->ReadU16(0x0061, &type, &code), S_OK);
+    EXPECT_EQ(code, VESK_RC_NO_DATA);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the late reply is in by now
+    BYTE retries = 0;
+    EXPECT_EQ(link->ReadU8(0x0503, &retries, &code), S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(retries, 5);
+}
+
+TEST_F(CoVeskTest, WaitDispatchesPendingEvents)
+{
+    int ticks = 0;
+    const guint source = g_timeout_add(
+        5, [](gpointer data) -> gboolean { return ++*static_cast<int*>(data), G_SOURCE_CONTINUE; }, &ticks);
+    link->put_responseDelay(200);
+    USHORT value = 0;
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    g_source_remove(source);
+    EXPECT_GE(ticks, 10);
+}
+
+TEST_F(CoVeskTest, PropertyRules)
+{
+    ICoVesk* fresh = Create();
+    ASSERT_NE(fresh, nullptr);
+    UINT baud = 1;
+    BYTE port = 1, exclusive = 1, retries = 1;
+    USHORT delay = 0, tunnel = 1;
+    fresh->get_baud(&baud);
+    fresh->get_port(&port);
+    fresh->get_responseDelay(&delay);
+    fresh->get_exclusive(&exclusive);
+    fresh->get_retries(&retries);
+    fresh->get_tunnel(&tunnel);
+    EXPECT_EQ(baud, 0u);
+    EXPECT_EQ(port, 0);
+    EXPECT_EQ(delay, 20);
+    EXPECT_EQ(exclusive, 0);
+    EXPECT_EQ(retries, 0);
+    EXPECT_EQ(tunnel, 0);
+
+    EXPECT_EQ(fresh->put_baud(19200), S_OK);
+    EXPECT_EQ(fresh->put_baud(12345), S_OK);
+    fresh->get_baud(&baud);
+    EXPECT_EQ(baud, 19200u);
+    for (UINT rate : {110u, 14400u, 56000u, 256000u}) {
+        fresh->put_baud(rate);
+        fresh->get_baud(&baud);
+        EXPECT_EQ(baud, rate);
+    }
+    const std::pair<USHORT, USHORT> delays[] = {{0, 20}, {20, 20}, {21, 21}, {1000, 1000}};
+    for (auto [put, got] : delays) {
+        fresh->put_responseDelay(put);
+        fresh->get_responseDelay(&delay);
+        EXPECT_EQ(delay, got);
+    }
+    fresh->put_exclusive(2);
+    fresh->get_exclusive(&exclusive);
+    EXPECT_EQ(exclusive, 1);
+    fresh->put_retries(255);
+    fresh->get_retries(&retries);
+    EXPECT_EQ(retries, 255);
+    fresh->Release();
+}
+
+TEST_F(CoVeskTest, ExclusivePortSurvivesSameBaudAndClosesOnChange)
+{
+    ICoVesk* other = Create();
+    ASSERT_NE(other, nullptr);
+    other->put_port(1);
+    other->put_baud(19200);
+    link->put_exclusive(1);
+    ASSERT_EQ(link->Check(), S_OK);
+    link->put_baud(19200);  // same rate: stays open
+    EXPECT_EQ(other->Check(), VESK_E_OPEN);
+    link->put_baud(9600);  // another rate: closed
+    EXPECT_EQ(other->Check(), S_OK);
+    ASSERT_EQ(link->Check(), S_OK);
+    link->put_port(2);  // another port: closed
+    EXPECT_EQ(other->Check(), S_OK);
+    other->Release();
+}
+
+TEST(CoVeskObject, InterfacesAggregationAndUnloading)
+{
+    ICoVesk* link = Create();
+    ASSERT_NE(link, nullptr);
+    void* dispatch = reinterpret_cast<void*>(1);
+    EXPECT_EQ(link->QueryInterface(IID_IDispatch, &dispatch), E_NOINTERFACE);
+    EXPECT_EQ(dispatch, nullptr);
+    IUnknown* a = nullptr;
+    IUnknown* b = nullptr;
+    ASSERT_EQ(link->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&a)), S_OK);
+    ICoVesk* again = nullptr;
+    ASSERT_EQ(a->QueryInterface(IID_ICoVesk, reinterpret_cast<void**>(&again)), S_OK);
+    ASSERT_EQ(again->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&b)), S_OK);
+    EXPECT_EQ(a, b);  // one identity
+    a->Release();
+    b->Release();
+    again->Release();
+
+    void* module = dlopen(VESK_COM_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto canUnload = reinterpret_cast<PfnDllCanUnloadNow>(dlsym(module, "DllCanUnloadNow"));
+    ASSERT_NE(canUnload, nullptr);
+    EXPECT_EQ(canUnload(), S_FALSE);
+    link->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+
+    // Aggregated: the outer object controls the lifetime; it may ask only for IUnknown.
+    struct Outer : IUnknown {
+        IUnknown* inner = nullptr;
+        ULONG refs = 1;
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+        {
+            if (riid == IID_IUnknown) {
+                *ppv = this;
+                AddRef();
+                return S_OK;
+            }
+            return inner->QueryInterface(riid, ppv);
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+        ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    } outer;
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID("VESK_COM.COVESK", &clsid), S_OK);
+    void* refused = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_ALL, IID_ICoVesk, &refused), CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)),
+              S_OK);
+    ICoVesk* aggregated = nullptr;
+    ASSERT_EQ(outer.QueryInterface(IID_ICoVesk, reinterpret_cast<void**>(&aggregated)), S_OK);
+    EXPECT_EQ(outer.refs, 2u);  // the inner object's interface counts on the outer object
+    IUnknown* identity = nullptr;
+    aggregated->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+    EXPECT_EQ(identity, &outer);
+    identity->Release();
+    aggregated->Release();
+    EXPECT_EQ(canUnload(), S_FALSE);
+    outer.inner->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+    dlclose(module);
+}
+
+TEST(CoVeskObject, EmbeddedTypeLibraryMatchesTheHeader)
+{
+    void* module = dlopen(VESK_COM_LIBRARY, RTLD_NOW);
+    ASSERT_NE(module, nullptr);
+    using Find = const char* (*)(const char*, unsigned, size_t*);
+    auto find = reinterpret_cast<Find>(dlsym(module, "VeskModuleResource"));
+    ASSERT_NE(find, nullptr);
+    size_t size = 0;
+    const std::string idl = find("TYPELIB", 1, &size);
+    EXPECT_EQ(idl.size(), size);
+    auto bare = [](const GUID& g) { std::string s = GuidToString(g); return s.substr(1, s.size() - 2); };
+    EXPECT_NE(idl.find("uuid(" + bare(IID_ICoVesk) + ")"), std::string::npos);
+    EXPECT_NE(idl.find("uuid(" + bare(CLSID_CoVesk) + ")"), std::string::npos);
+    EXPECT_NE(idl.find("uuid(" + bare(LIBID_VESK_COMLib) + ")"), std::string::npos);
+    // Methods in slot order.
+    const char* members[] = {"ReadU8",   "ReadU16",   "ReadU24",   "ReadU32",    "ReadFloat", "ReadBytes",
+                             "WriteU8",  "WriteU16",  "WriteU24",  "WriteU32",   "WriteFloat", "WriteBytes",
+                             "Check",    "] HRESULT baud", "] HRESULT port", "] HRESULT responseDelay",
+                             "] HRESULT exclusive", "] HRESULT retries", "] HRESULT tunnel"};
+    size_t at = 0;
+    for (const char* member : members) {
+        const size_t found = idl.find(member, at);
+        ASSERT_NE(found, std::string::npos) << member;
+        at = found;
+    }
+    const std::string script = find("REGISTRY", 101, nullptr);
+    EXPECT_NE(script.find(GuidToString(CLSID_CoVesk)), std::string::npos);
+    EXPECT_STREQ(find("STRING", 100, nullptr), "vesk_com");
+    EXPECT_STREQ(static_cast<const char*>(dlsym(module, "vesk_com_version")), "1.4.0.0");
+    dlclose(module);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Com.h"
+#include "platform/com/Registrar.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ComTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/vesk-com-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        path = dir + "/sub/classes.reg";
+        setenv("VESK_COM_REGISTRY", path.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Read() const
+    {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string dir;
+    std::string path;
+};
+
+const char* kScript = R"(HKCR
+{
+	Demo.Thing.1 = s 'Thing Class'
+	{
+		CLSID = s '{11111111-2222-3333-4444-555555555555}'
+	}
+	Demo.Thing = s 'Thing Class'
+	{
+		CLSID = s '{11111111-2222-3333-4444-555555555555}'
+		CurVer = s 'Demo.Thing.1'
+	}
+	NoRemove CLSID
+	{
+		ForceRemove {11111111-2222-3333-4444-555555555555} = s 'Thing Class'
+		{
+			InprocServer32 = s '%MODULE%'
+			{
+				val ThreadingModel = s 'Apartment'
+			}
+			'TypeLib' = s '{it''s quoted}'
+		}
+	}
+}
+)";
+
+TEST_F(ComTest, GuidText)
+{
+    GUID g{};
+    ASSERT_TRUE(GuidFromString("{0e5eb72a-7d85-4724-95a1-114bd4d12f14}", &g));
+    EXPECT_EQ(GuidToString(g), "{0E5EB72A-7D85-4724-95A1-114BD4D12F14}");
+    for (const char* bad : {"", "0E5EB72A-7D85-4724-95A1-114BD4D12F14", "{0E5EB72A-7D85-4724-95A1-114BD4D12F1G}",
+                            "{0E5EB72A-7D85-4724-95A1-114BD4D12F14}x"})
+        EXPECT_FALSE(GuidFromString(bad, &g)) << bad;
+}
+
+TEST_F(ComTest, RegistryIsCaseInsensitiveAndKeepsCase)
+{
+    {
+        ClassRegistry reg(path);
+        ASSERT_EQ(reg.Load(), S_OK);  // missing file: empty
+        reg.SetValue("Vesk_com.CoVesk\\CLSID", "", "{X}");
+        reg.SetValue("CLSID\\{A}\\InprocServer32", "ThreadingModel", "Apart\"ment\\");
+        ASSERT_EQ(reg.Save(), S_OK);
+    }
+    ClassRegistry reg(path);
+    ASSERT_EQ(reg.Load(), S_OK);
+    std::string value;
+    EXPECT_TRUE(reg.GetValue("VESK_COM.covesk\\clsid", "", &value));
+    EXPECT_EQ(value, "{X}");
+    EXPECT_TRUE(reg.GetValue("clsid\\{a}\\inprocserver32", "threadingmodel", &value));
+    EXPECT_EQ(value, "Apart\"ment\\");
+    EXPECT_EQ(reg.SubKeys(""), (std::vector<std::string>{"CLSID", "Vesk_com.CoVesk"}));
+    EXPECT_NE(Read().find("[Vesk_com.CoVesk\\CLSID]"), std::string::npos);
+}
+
+TEST_F(ComTest, DamagedRegistryIsReportedAndNeverOverwritten)
+{
+    fs::create_directories(dir + "/sub");
+    {
+        std::ofstream out(path);
+        out << "[Good]\n@=\"1\"\nthis line is not a value\n";
+    }
+    ClassRegistry reg(path);
+    EXPECT_EQ(reg.Load(), REGDB_E_READREGDB);
+    EXPECT_EQ(ClassRegistry::Modify(path, [](ClassRegistry& r) { r.SetValue("K", "", "v"); return S_OK; }),
+              REGDB_E_READREGDB);
+    EXPECT_NE(Read().find("this line is not a value"), std::string::npos);
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID("Good", &clsid), REGDB_E_READREGDB);
+}
+
+TEST_F(ComTest, ConcurrentModificationsKeepEveryEntry)
+{
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 8; ++i)
+        writers.emplace_back([this, i] {
+            ClassRegistry::Modify(path, [i](ClassRegistry& r) {
+                r.SetValue("Key" + std::to_string(i), "", "v");
+                return S_OK;
+            });
+        });
+    for (auto& t : writers)
+        t.join();
+    ClassRegistry reg(path);
+    ASSERT_EQ(reg.Load(), S_OK);
+    EXPECT_EQ(reg.SubKeys("").size(), 8u);
+    for (const auto& entry : fs::directory_iterator(dir + "/sub"))  // no temporary files left behind
+        EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+}
+
+TEST_F(ComTest, RegistryScriptRegistersAndUnregisters)
+{
+    ASSERT_EQ(ClassRegistry::Modify(path, [](ClassRegistry& r) {
+                  r.SetValue("CLSID\\{OTHER}", "", "someone else's class");
+                  r.SetValue("CLSID\\{11111111-2222-3333-4444-555555555555}\\Stale", "", "old");
+                  return S_OK;
+              }),
+              S_OK);
+    ASSERT_EQ(RunRegistryScript(kScript, {{"MODULE", "/opt/lib/libthing.so"}}, true, path), S_OK);
+    ClassRegistry reg(path);
+    ASSERT_EQ(reg.Load(), S_OK);
+    std::string value;
+    const std::string classKey = "CLSID\\{11111111-2222-3333-4444-555555555555}";
+    EXPECT_TRUE(reg.GetValue(classKey + "\\InprocServer32", "", &value));
+    EXPECT_EQ(value, "/opt/lib/libthing.so");
+    EXPECT_TRUE(reg.GetValue(classKey + "\\InprocServer32", "ThreadingModel", &value));
+    EXPECT_EQ(value, "Apartment");
+    EXPECT_TRUE(reg.GetValue(classKey + "\\TypeLib", "", &value));
+    EXPECT_EQ(value, "{it's quoted}");
+    EXPECT_FALSE(reg.KeyExists(classKey + "\\Stale"));  // ForceRemove starts the key afresh
+    EXPECT_TRUE(reg.GetValue("Demo.Thing\\CurVer", "", &value));
+    EXPECT_EQ(value, "Demo.Thing.1");
+
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID("demo.thing", &clsid), S_OK);
+    EXPECT_EQ(GuidToString(clsid), "{11111111-2222-3333-4444-555555555555}");
+
+    ASSERT_EQ(RunRegistryScript(kScript, {{"MODULE", "/opt/lib/libthing.so"}}, false, path), S_OK);
+    ASSERT_EQ(reg.Load(), S_OK);
+    EXPECT_FALSE(reg.KeyExists(classKey));
+    EXPECT_FALSE(reg.KeyExists("Demo.Thing"));
+    EXPECT_FALSE(reg.KeyExists("Demo.Thing.1"));
+    EXPECT_TRUE(reg.KeyExists("CLSID"));  // NoRemove
+    EXPECT_TRUE(reg.KeyExists("CLSID\\{OTHER}"));
+    EXPECT_EQ(CLSIDFromProgID("Demo.Thing", &clsid), CO_E_CLASSSTRING);
+
+    EXPECT_EQ(RunRegistryScript("HKCR { Broken = s 'unterminated }", {}, true, path), E_INVALIDARG);
+}
+
+TEST_F(ComTest, ActivationFailures)
+{
+    ASSERT_EQ(RunRegistryScript(kScript, {{"MODULE", dir + "/missing.so"}}, true, path), S_OK);
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID("Demo.Thing", &clsid), S_OK);
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, &object), CO_E_NOTINITIALIZED);
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, &object), CO_E_DLLNOTFOUND);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+    GUID unknown{};
+    GuidFromString("{99999999-2222-3333-4444-555555555555}", &unknown);
+    EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(object, nullptr);
+    CoUninitialize();
+    CoUninitialize();
+
+    EXPECT_EQ(ComErrorText(REGDB_E_CLASSNOTREG), "Class not registered");
+    EXPECT_EQ(ComErrorText(CO_E_CLASSSTRING), "Invalid class string");
+    EXPECT_EQ(ComErrorText(HRESULT_FROM_ERRNO(13)), "Permission denied");
+    EXPECT_EQ(ComErrorText(MakeHResult(0xA000FFFF)), "");
+    void* block = CoTaskMemAlloc(0);
+    EXPECT_NE(block, nullptr);
+    CoTaskMemFree(block);
+}
+
+}  // namespace
