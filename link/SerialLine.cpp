@@ -112,7 +112,9 @@ int SetLine(int fd, const void* termiosIn, uint32_t baud)
     tio.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    tio.c_cc[VMIN] = 0;
+    // With VMIN 0 a read of an empty tty returns 0 even on a non-blocking
+    // descriptor; with VMIN 1 it answers EAGAIN, so 0 can only mean hang-up.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     const speed_t speed = SpeedConstant(baud);
     if (speed != 0) {

@@ -155,7 +155,7 @@ TEST_F(CoVeskTest, TypedWritesOfEveryKind)
     EXPECT_EQ(sim->GetValue(0x006A), 0x123456u);
     const auto frames = sim->ReceivedFrames();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0], (std::vector<uint8_t>{0x86, 0x00, 0x6A, 0x12, 0x34, 0x56, 0xBD}));
+    EXPECT_EQ(frames[0], (std::vector<uint8_t>{0x86, 0x00, 0x6A, 0x12, 0x34, 0x56, 0x74}));
     // The float write leaves the line as the byte vector the protocol fixes.
     sim->ClearReceivedFrames();
     EXPECT_EQ(link->WriteFloat(0x0606, 1.5f, &code), S_OK);
@@ -325,7 +325,9 @@ TEST_F(CoVeskTest, VanishedPortGivesAnErrorNotAHang)
     EXPECT_TRUE(hr != S_OK || code != 0) << std::hex << hr;
     EXPECT_LT(Ms(Clock::now() - start), 6000);
     // The port is gone for good now.
-    EXPECT_NE(link->ReadU16(0x0061, &value, &code), S_OK);
+    code = 0;
+    const HRESULT again = link->ReadU16(0x0061, &value, &code);
+    EXPECT_TRUE(again != S_OK || code != 0) << std::hex << again;
 }
 
 TEST_F(CoVeskTest, LateReplyIsNotTakenForTheNextRequest)

@@ -1,0 +1,107 @@
+// The qvx-sim program, run as a child process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/sim/SimClient.h"
+
+using namespace simtest;
+
+namespace {
+
+class Child {
+public:
+    explicit Child(std::vector<std::string> args) {
+        args.insert(args.begin(), QVX_SIM_EXE);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, QVX_SIM_EXE, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    // Exit status, or -1 when it did not exit normally.
+    int Wait() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool WaitForEntry(const std::string& path, bool present) {
+    for (int i = 0; i < 500; ++i) {
+        struct stat st;
+        if ((lstat(path.c_str(), &st) == 0) == present) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(simProgram, ServesOnTheEntryUntilTerminated) {
+    char tmpl[] = "/tmp/qvx-sim-prog-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string entry = dir + "/com9";
+    {
+        Child child({"--com", "9", "--ports-dir", dir, "--device-type", "57", "--fault", "0x68:error:3:1"});
+        ASSERT_GT(child.Pid(), 0);
+        ASSERT_TRUE(WaitForEntry(entry, true));
+        Port port(entry);
+        ASSERT_TRUE(port.IsOpen());
+        EXPECT_EQ(port.Transact(ReadRequest(0x0061)), ReadReply(0x0061, {0x00, 0x39}));
+        EXPECT_EQ(port.Transact(ReadRequest(0x0068)), ErrorReply(0x0068, 3));
+        EXPECT_EQ(port.Transact(ReadRequest(0x0068)), ReadReply(0x0068, {0x01, 0x02}));
+        kill(child.Pid(), SIGTERM);
+        EXPECT_EQ(child.Wait(), 0);
+        EXPECT_TRUE(WaitForEntry(entry, false));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(simProgram, RejectsBadArguments) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"--com"},
+        {"--com", "x"},
+        {"--com", "0"},
+        {"--com", "1", "--pace", "-5"},
+        {"--com", "1", "--bogus"},
+        {"--com", "1", "--fault", "0x61"},
+        {"--com", "1", "--fault", "0x61:bogus"},
+        {"--com", "1", "--fault", "0x61:error"},
+        {"--com", "1", "--fault", "0x61:silence:4"},
+        {"--com", "1", "--fault", "0x10000:silence"},
+    };
+    for (const auto& args : bad) {
+        Child child(args);
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_EQ(child.Wait(), 2) << joined;
+    }
+    Child help({"--help"});
+    EXPECT_EQ(help.Wait(), 0);
+}
