@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,8 @@ struct Operation {
     std::function<bool(CCoVesk&, double* destinationAfter)> run;
 };
 
+void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
+
 template <class T, class Read>
 Operation ReadOp(const char* name, uint16_t point, bool isSigned, Read read)
 {
@@ -357,16 +360,15 @@ TEST_P(CCoVeskOperation, UnsetPortOrBaudAnswersFalseAtOnce)
 
     ScopedRegistry empty(Sandbox::Get().Dir() + "/empty.reg");
     for (const bool unsetPort : {true, false}) {
-        CCoVesk& link = vesk;
         if (unsetPort) {
-            link.SetPort(0);
+            vesk.SetPort(0);
         } else {
-            link.SetPort(kCom);
-            link.SetBaud(0);
+            vesk.SetPort(kCom);
+            vesk.SetBaud(0);
         }
         after = 0;
-        EXPECT_FALSE(GetParam().run(link, &after)) << (unsetPort ? "port 0" : "baud 0");
-        EXPECT_EQ(link.GetResultCode(), 0);
+        EXPECT_FALSE(GetParam().run(vesk, &after)) << (unsetPort ? "port 0" : "baud 0");
+        EXPECT_EQ(vesk.GetResultCode(), 0);
         if (GetParam().isRead) {
             EXPECT_EQ(after, double(kSentinel));
         }
@@ -420,6 +422,8 @@ struct PortEntryCase {
     uint32_t baud;
     std::string text;
 };
+
+void PrintTo(const PortEntryCase& c, std::ostream* os) { *os << c.name; }
 
 class CCoVeskPortEntry : public CCoVeskLink, public ::testing::WithParamInterface<PortEntryCase> {};
 
@@ -521,6 +525,8 @@ struct LengthCase {
     uint8_t code;
     const char* text;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class CCoVeskByteLength : public CCoVeskLink, public ::testing::WithParamInterface<LengthCase> {};
 

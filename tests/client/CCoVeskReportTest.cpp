@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ostream>
 #include <string>
 
 using ::testing::ElementsAre;
@@ -25,6 +27,13 @@ struct ComErrorCase {
     uint32_t hr;
     std::string text;
 };
+
+void PrintTo(const ComErrorCase& c, std::ostream* os)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", c.hr);
+    *os << code;
+}
 
 class CCoVeskComErrorText : public ::testing::TestWithParam<ComErrorCase> {};
 
@@ -91,6 +100,8 @@ struct ResultCodeCase {
     uint8_t code;
     const char* text;
 };
+
+void PrintTo(const ResultCodeCase& c, std::ostream* os) { *os << unsigned(c.code); }
 
 class CCoVeskResultCodeText : public ::testing::TestWithParam<ResultCodeCase> {};
 

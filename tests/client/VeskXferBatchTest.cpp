@@ -12,6 +12,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 using ::testing::_;
@@ -254,6 +256,8 @@ struct WrongKindCase {
     std::function<void(VeskXferBarrel&)> setUp;           // a write to point 0x0042
     std::function<void(StrictMock<MockVesk>&)> expect;    // that write, unchanged
 };
+
+void PrintTo(const WrongKindCase& c, std::ostream* os) { *os << c.name; }
 
 class VeskXferBarrelWrongKind : public ::testing::TestWithParam<WrongKindCase> {};
 
