@@ -3,7 +3,11 @@
 // client process's CPU time as a share of wall time. The simulator runs as a
 // separate process so that only the component's own work is counted.
 //
-//   vesk-transaction-bench [TRANSACTIONS]
+// The pty carries the request at once (there is no line to drain), so the
+// run is repeated with the simulator answering only after the response delay:
+// then the reply's own line time shows in full after the wait.
+//
+//   vesk-transaction-bench [TRANSACTIONS] [REPLY_LATENCY_MS]
 #include "link/vesk_com.h"
 
 #include <signal.h>
@@ -33,6 +37,7 @@ double Seconds(clockid_t clock)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    const std::string latency = argc > 2 ? argv[2] : "0";
     char templ[] = "/tmp/vesk-bench-XXXXXX";
     if (!mkdtemp(templ)) {
         perror("mkdtemp");
@@ -50,7 +55,8 @@ int main(int argc, char** argv)
     const pid_t sim = fork();
     if (sim == 0) {
         freopen("/dev/null", "w", stdout);
-        execl(QVX_SIM, QVX_SIM, "--com", "1", "--ports-dir", ports.c_str(), "--pace", "19200", (char*)nullptr);
+        execl(QVX_SIM, QVX_SIM, "--com", "1", "--ports-dir", ports.c_str(), "--pace", "19200", "--latency",
+              latency.c_str(), (char*)nullptr);
         _exit(127);
     }
     struct stat st {};
@@ -98,7 +104,8 @@ int main(int argc, char** argv)
 
     std::sort(times.begin(), times.end());
     const double mean = wall * 1000.0 / count;
-    std::printf("transactions:        %d (%d failed)\n", count, failures);
+    std::printf("transactions:        %d (%d failed), simulator reply latency %s ms\n", count, failures,
+                latency.c_str());
     std::printf("floor:               %.2f ms  (10 bytes x 10 bits / 19200 + 20 ms response delay)\n", floorMs);
     std::printf("wall per transaction: mean %.2f ms, median %.2f ms, p99 %.2f ms, max %.2f ms\n", mean,
                 times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back());
