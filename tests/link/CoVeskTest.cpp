@@ -334,13 +334,13 @@ TEST_F(CoVeskTest, LateReplyIsNotTakenForTheNextRequest)
 {
     sim->SetValue(0x0503, 5);
     Fault late{FaultKind::Delay};
-    late.delayMs = 650;  // past the 500 ms first-byte time-out
+    late.delayMs = 700;  // past the 500 ms first-byte time-out
     late.times = 1;
     sim->SetFault(0x0061, late);
     USHORT type = 0;
     EXPECT_EQ(link->ReadU16(0x0061, &type, &code), S_OK);
     EXPECT_EQ(code, VESK_RC_NO_DATA);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the late reply is in by now
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the late reply is in by now
     BYTE retries = 0;
     EXPECT_EQ(link->ReadU8(0x0503, &retries, &code), S_OK);
     EXPECT_EQ(code, 0);
