@@ -1,0 +1,4 @@
+#include "engine/OperationCodes.h"
+
+std::uint32_t g_nCommPort = 0;
+int g_nChannel = 0;

@@ -1,0 +1,5 @@
+#include "ui/CAboutDlg.h"
+
+#include "ui/res/Resource.h"
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}

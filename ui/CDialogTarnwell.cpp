@@ -1,0 +1,5 @@
+#include "ui/CDialogTarnwell.h"
+
+#include "ui/res/Resource.h"
+
+CDialogTarnwell::CDialogTarnwell() : CDialog(IDD_TARNWELL) {}

@@ -1,0 +1,261 @@
+#include "ui/CMainFrame.h"
+
+#include "engine/OperationCodes.h"
+#include "ui/CQVXConfigurationView.h"
+#include "ui/DialogCOMPort.h"
+#include "ui/ResourceImages.h"
+#include "ui/res/Resource.h"
+#include "ui/res/StringTable.h"
+#include "ui/res/Templates.h"
+
+#include <wx/accel.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/textentry.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <vector>
+
+wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
+    EVT_CLOSE(CMainFrame::OnClose)
+    EVT_MENU_OPEN(CMainFrame::OnMenuOpen)
+    EVT_IDLE(CMainFrame::OnIdle)
+    EVT_MENU_RANGE(ID_COMM_COM1, ID_COMM_COM4, CMainFrame::OnCommPort)
+    EVT_MENU(ID_COMM_COMX, CMainFrame::OnCommPortX)
+    EVT_MENU(ID_FILE_PRINT, CMainFrame::OnFileCommand)
+    EVT_MENU(ID_FILE_PRINT_PREVIEW, CMainFrame::OnFileCommand)
+    EVT_MENU(ID_FILE_PRINT_SETUP, CMainFrame::OnFileCommand)
+    EVT_MENU(ID_EDIT_UNDO, CMainFrame::OnEditCommand)
+    EVT_MENU(ID_EDIT_CUT, CMainFrame::OnEditCommand)
+    EVT_MENU(ID_EDIT_COPY, CMainFrame::OnEditCommand)
+    EVT_MENU(ID_EDIT_PASTE, CMainFrame::OnEditCommand)
+    EVT_MENU(ID_VIEW_TOOLBAR, CMainFrame::OnViewToolbar)
+    EVT_MENU(ID_VIEW_STATUS_BAR, CMainFrame::OnViewStatusBar)
+    EVT_UPDATE_UI(ID_VIEW_TOOLBAR, CMainFrame::OnUpdateViewToolbar)
+    EVT_UPDATE_UI(ID_VIEW_STATUS_BAR, CMainFrame::OnUpdateViewStatusBar)
+    EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+constexpr int kIndicators[] = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+constexpr wxKeyCode kIndicatorKeys[] = {WXK_CAPITAL, WXK_NUMLOCK, WXK_SCROLL};
+
+// The Communications menu is the fourth top-level menu.
+constexpr int kCommunicationsMenu = 3;
+
+}  // namespace
+
+bool CMainFrame::Create(wxDocManager* manager)
+{
+    // Title and size come later: the document names the window, and the view
+    // sizes it to its form.
+    if (!wxDocParentFrame::Create(manager, nullptr, wxID_ANY, ResString(IDS_APP_NAME)))
+        return false;
+    SetIcons(LoadAppIcons());
+    if (!CreateMenuBar() || !CreateToolbar() || !CreateStatusLine())
+        return false;
+
+    // Set Identity keeps its handler but no way to reach it.
+    if (wxMenuItem* item = GetMenuBar()->FindItem(ID_TRANSFER_SET_IDENTITY))
+        item->GetMenu()->Destroy(item);
+    return true;
+}
+
+bool CMainFrame::CreateMenuBar()
+{
+    auto* bar = new wxMenuBar;
+    std::vector<wxMenu*> open;
+    wxString title;
+    for (const MenuTemplate& line : MainMenuTemplate()) {
+        switch (line.line) {
+        case MenuLine::Popup:
+            open.push_back(new wxMenu);
+            title = wxString::FromUTF8(line.text);
+            break;
+        case MenuLine::Item: {
+            const bool checkable = line.command >= ID_COMM_COM1 && line.command <= ID_COMM_COM4;
+            wxMenuItem* item = open.back()->Append(line.command, wxString::FromUTF8(line.text),
+                                                   PromptStatusText(line.command),
+                                                   checkable || line.command == ID_COMM_COMX ||
+                                                           line.command == ID_VIEW_TOOLBAR ||
+                                                           line.command == ID_VIEW_STATUS_BAR
+                                                       ? wxITEM_CHECK
+                                                       : wxITEM_NORMAL);
+            // The recent-file placeholder stays grey until files are listed.
+            if (line.command == ID_FILE_MRU_FILE1)
+                item->Enable(false);
+            break;
+        }
+        case MenuLine::Separator:
+            open.back()->AppendSeparator();
+            break;
+        case MenuLine::End:
+            bar->Append(open.back(), title);
+            open.pop_back();
+            break;
+        }
+    }
+    SetMenuBar(bar);
+
+    std::vector<wxAcceleratorEntry> entries;
+    for (const AcceleratorTemplate& accelerator : MainAccelerators())
+        entries.emplace_back(accelerator.flags, accelerator.key, accelerator.command);
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+    return bar->GetMenuCount() == 6;
+}
+
+bool CMainFrame::CreateToolbar()
+{
+    m_wndToolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER, wxID_ANY);
+    if (!m_wndToolBar)
+        return false;
+    m_wndToolBar->SetToolBitmapSize(wxSize(TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_HEIGHT));
+    int image = 0;
+    for (int command : MainToolbarButtons()) {
+        if (command == 0) {
+            m_wndToolBar->AddSeparator();
+            continue;
+        }
+        const wxBitmap bitmap = LoadToolbarImage(image++);
+        if (!bitmap.IsOk())
+            return false;
+        m_wndToolBar->AddTool(command, wxString(), bitmap, PromptTooltip(command), wxITEM_NORMAL);
+        m_wndToolBar->SetToolLongHelp(command, PromptStatusText(command));
+    }
+    return m_wndToolBar->Realize();
+}
+
+bool CMainFrame::CreateStatusLine()
+{
+    m_wndStatusBar = CreateStatusBar(1 + static_cast<int>(std::size(kIndicators)));
+    if (!m_wndStatusBar)
+        return false;
+    // The indicator panes are as wide as their longest text.
+    std::vector<int> widths{-1};
+    for (int indicator : kIndicators)
+        widths.push_back(m_wndStatusBar->GetTextExtent(ResString(indicator)).x + 16);
+    m_wndStatusBar->SetStatusWidths(static_cast<int>(widths.size()), widths.data());
+    SetStatusText(ResString(IDS_IDLE_MESSAGE), 0);
+    UpdateKeyIndicators();
+    return true;
+}
+
+void CMainFrame::UpdateKeyIndicators()
+{
+    if (!m_wndStatusBar)
+        return;
+    for (size_t i = 0; i < std::size(kIndicators); ++i) {
+        const int on = wxGetKeyState(kIndicatorKeys[i]) ? 1 : 0;
+        if (on == m_keyStates[i])
+            continue;
+        m_keyStates[i] = on;
+        m_wndStatusBar->SetStatusText(on ? ResString(kIndicators[i]) : wxString(), static_cast<int>(i) + 1);
+    }
+}
+
+void CMainFrame::UpdateCommunicationsChecks()
+{
+    wxMenu* menu = GetMenuBar() ? GetMenuBar()->GetMenu(kCommunicationsMenu) : nullptr;
+    if (!menu)
+        return;
+    for (int port = 1; port <= 4; ++port)
+        menu->Check(ID_COMM_COM1 + port - 1, g_nCommPort == static_cast<std::uint32_t>(port));
+    menu->Check(ID_COMM_COMX, g_nCommPort > 4);
+}
+
+void CMainFrame::OnMenuOpen(wxMenuEvent& event)
+{
+    event.Skip();
+    if (GetMenuBar() && event.GetMenu() == GetMenuBar()->GetMenu(kCommunicationsMenu))
+        UpdateCommunicationsChecks();
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event)
+{
+    UpdateKeyIndicators();
+    event.Skip();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event)
+{
+    // The title bar's close button is not reliably greyed on every window
+    // manager, so a close while an operation runs is refused here as well.
+    CQVXConfigurationView* view = CQVXConfigurationView::Current();
+    if (view && !view->IsIdle() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+void CMainFrame::OnCommPort(wxCommandEvent& event)
+{
+    g_nCommPort = static_cast<std::uint32_t>(event.GetId() - ID_COMM_COM1 + 1);
+}
+
+void CMainFrame::OnCommPortX(wxCommandEvent&)
+{
+    DialogCOMPort dialog;
+    dialog.m_nPort = g_nCommPort;
+    dialog.DoModal();
+    // Only OK exchanged the typed number; any other way out left m_nPort.
+    g_nCommPort = dialog.m_nPort;
+}
+
+void CMainFrame::OnFileCommand(wxCommandEvent& event)
+{
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager)
+        return;
+    switch (event.GetId()) {
+    case ID_FILE_PRINT: manager->OnPrint(event); break;
+    case ID_FILE_PRINT_PREVIEW: manager->OnPreview(event); break;
+    case ID_FILE_PRINT_SETUP: manager->OnPageSetup(event); break;
+    default: event.Skip(); break;
+    }
+}
+
+void CMainFrame::OnEditCommand(wxCommandEvent& event)
+{
+    // The accelerators take these keys before the focused field sees them,
+    // so they are handed on to it.
+    auto* entry = dynamic_cast<wxTextEntry*>(wxWindow::FindFocus());
+    if (!entry)
+        return;
+    switch (event.GetId()) {
+    case ID_EDIT_UNDO: entry->Undo(); break;
+    case ID_EDIT_CUT: entry->Cut(); break;
+    case ID_EDIT_COPY: entry->Copy(); break;
+    case ID_EDIT_PASTE: entry->Paste(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnViewToolbar(wxCommandEvent&)
+{
+    m_wndToolBar->Show(!m_wndToolBar->IsShown());
+    SendSizeEvent();
+}
+
+void CMainFrame::OnViewStatusBar(wxCommandEvent&)
+{
+    m_wndStatusBar->Show(!m_wndStatusBar->IsShown());
+    SendSizeEvent();
+}
+
+void CMainFrame::OnUpdateViewToolbar(wxUpdateUIEvent& event)
+{
+    event.Check(m_wndToolBar && m_wndToolBar->IsShown());
+}
+
+void CMainFrame::OnUpdateViewStatusBar(wxUpdateUIEvent& event)
+{
+    event.Check(m_wndStatusBar && m_wndStatusBar->IsShown());
+}
+
+void CMainFrame::OnAppExit(wxCommandEvent&)
+{
+    Close();
+}

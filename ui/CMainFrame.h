@@ -1,0 +1,49 @@
+// The main window: menu 100, toolbar 100, accelerators 100 and the status
+// bar with its Caps/Num/Scroll Lock indicators. Its client area is the form
+// of CQVXConfigurationView. It handles the Communications menu and forwards
+// the framework's file, print and view commands.
+#pragma once
+
+#include <wx/docview.h>
+
+class wxMenuEvent;
+class wxStatusBar;
+class wxToolBar;
+
+class CMainFrame : public wxDocParentFrame {
+public:
+    CMainFrame() = default;
+
+    // Creates the window with its bars (hidden until the application shows
+    // it); false when any part could not be made.
+    bool Create(wxDocManager* manager);
+
+    // The check marks of the Communications menu for the current port.
+    void UpdateCommunicationsChecks();
+
+    wxStatusBar* m_wndStatusBar = nullptr;
+    wxToolBar* m_wndToolBar = nullptr;
+
+private:
+    bool CreateMenuBar();
+    bool CreateToolbar();
+    bool CreateStatusLine();
+    void UpdateKeyIndicators();
+
+    void OnClose(wxCloseEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnCommPort(wxCommandEvent& event);
+    void OnCommPortX(wxCommandEvent& event);
+    void OnFileCommand(wxCommandEvent& event);
+    void OnEditCommand(wxCommandEvent& event);
+    void OnViewToolbar(wxCommandEvent& event);
+    void OnViewStatusBar(wxCommandEvent& event);
+    void OnUpdateViewToolbar(wxUpdateUIEvent& event);
+    void OnUpdateViewStatusBar(wxUpdateUIEvent& event);
+    void OnAppExit(wxCommandEvent& event);
+
+    int m_keyStates[3] = {-1, -1, -1};   // Caps, Num, Scroll Lock as last shown
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,254 @@
+#include "ui/CQVXConfigurationApp.h"
+
+#include "config/CQVXConfigurationDoc.h"
+#include "engine/OperationCodes.h"
+#include "platform/InstanceLock.h"
+#include "platform/com/Com.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CMainFrame.h"
+#include "ui/CQVXConfigurationView.h"
+#include "ui/CQVXDocManager.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ShellOpen.h"
+#include "ui/res/Resource.h"
+#include "ui/res/StringTable.h"
+
+#include <wx/filename.h>
+#include <wx/fileconf.h>
+#include <wx/image.h>
+#include <wx/tokenzr.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+wxString g_strManualAction;
+wxString g_strManualFile;
+wxString g_strManualParameters;
+wxString g_strManualDirectory;
+
+wxBEGIN_EVENT_TABLE(CQVXConfigurationApp, wxApp)
+    EVT_MENU(ID_APP_ABOUT, CQVXConfigurationApp::OnAppAbout)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+constexpr char kCommSection[] = "Communications";
+constexpr char kCommPort[] = "Comm Port";
+constexpr char kManualSection[] = "User Manual";
+
+// Substring n of the template string (title, document name, new-file type,
+// filter name, filter extension, and the two file type names).
+wxString TemplateSubstring(int n)
+{
+    wxArrayString parts = wxSplit(ResString(IDS_TEMPLATE), '\n', '\0');
+    return n < static_cast<int>(parts.size()) ? parts[n] : wxString();
+}
+
+}  // namespace
+
+CQVXConfigurationApp* TheApp()
+{
+    return static_cast<CQVXConfigurationApp*>(wxTheApp);
+}
+
+CQVXConfigurationApp::CQVXConfigurationApp()
+{
+    // The name is the caption of every box and names the settings.
+    SetAppName(ResString(IDS_APP_NAME));
+    SetAppDisplayName(ResString(IDS_APP_NAME));
+    SetVendorName("Tarnwell");
+}
+
+CQVXConfigurationApp::~CQVXConfigurationApp() = default;
+
+bool CQVXConfigurationApp::OnInit()
+{
+    InstallMessageDialogs();
+    wxArrayString args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    if (!InitInstance(args)) {
+        // wx skips OnExit after a failed OnInit; the exit steps still run.
+        ExitInstance();
+        return false;
+    }
+    return true;
+}
+
+int CQVXConfigurationApp::OnExit()
+{
+    return ExitInstance();
+}
+
+wxString CQVXConfigurationApp::SettingsPath()
+{
+    wxString base;
+    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || base.empty())
+        base = wxFileName::GetHomeDir() + "/.config";
+    return base + "/Tarnwell/" + ResString(IDS_APP_NAME) + ".conf";
+}
+
+bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
+{
+    // 1-2. One copy per user: a second one gives up after half a second.
+    m_pInstanceLock = std::make_unique<CInstanceLock>("QVXConfig");
+    if (!m_pInstanceLock->Lock(500)) {
+        m_pInstanceLock.reset();
+        AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
+        return false;
+    }
+
+    // 3-4. The link component is a COM-style object.
+    if (FAILED(CoInitialize(nullptr))) {
+        AfxMessageBox("Could not initialize COM", MB_OK);
+        return false;
+    }
+    m_bComInitialized = true;
+
+    // 5. The settings file; nothing creates another one behind our back.
+    wxConfigBase::DontCreateOnDemand();
+    const wxString path = SettingsPath();
+    wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
+    m_pConfig = new wxFileConfig(GetAppName(), GetVendorName(), path, wxString(), wxCONFIG_USE_LOCAL_FILE);
+    wxConfigBase::Set(m_pConfig);
+
+    // 6-7. The document manager with its 4 recent files, and the template.
+    m_pDocManager = new CQVXDocManager;
+    m_pDocManager->Initialize();
+    m_pDocManager->FileHistoryLoad(*m_pConfig);
+    new wxDocTemplate(m_pDocManager, TemplateSubstring(3), "*" + TemplateSubstring(4), wxString(),
+                      TemplateSubstring(4).Mid(1), TemplateSubstring(2), TemplateSubstring(2),
+                      wxCLASSINFO(CQVXConfigurationDoc), wxCLASSINFO(CQVXConfigurationView));
+
+    // 8. The program offers no automation: rather than lingering without a
+    // window, it says so and ends.
+    m_cmdInfo = CCommandLineInfo();
+    m_cmdInfo.ParseCommandLine(args);
+    if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) {
+        std::fprintf(stderr, "%s: this program offers no embedding or automation services\n",
+                     GetAppName().utf8_str().data());
+        return false;
+    }
+
+    // 9-10. Frame, view and record; then the window appears.
+    if (!ProcessShellCommand())
+        return false;
+    wxWindow* frame = GetTopWindow();
+    frame->Centre();
+    frame->Show();
+    frame->Refresh();
+    frame->Update();
+
+    // 11. The port; 0 is no port and stands for the first one.
+    g_nCommPort = static_cast<std::uint32_t>(GetProfileInt(kCommSection, kCommPort, 1));
+    if (g_nCommPort == 0)
+        g_nCommPort = 1;
+    m_bSettingsRead = true;
+
+    // 12. How the manual is opened.
+    g_strManualAction = GetProfileString(kManualSection, "Action", "open");
+    g_strManualFile = GetProfileString(kManualSection, "File", "rdl_man.pdf");
+    g_strManualParameters = GetProfileString(kManualSection, "Parameters", wxString());
+    g_strManualDirectory = GetProfileString(kManualSection, "Directory", wxString());
+    return true;
+}
+
+bool CQVXConfigurationApp::ProcessShellCommand()
+{
+    if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNothing)
+        return true;
+    auto* frame = new CMainFrame;
+    if (!frame->Create(m_pDocManager)) {
+        frame->Destroy();
+        return false;
+    }
+    SetTopWindow(frame);
+
+    if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
+        m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo)
+        return PrintFromCommandLine();
+
+    const bool open = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen;
+    wxDocument* doc = open ? m_pDocManager->CreateDocument(wxFileName(m_cmdInfo.m_strFileName).GetAbsolutePath(),
+                                                          wxDOC_SILENT)
+                           : m_pDocManager->CreateDocument(wxString(), wxDOC_NEW);
+    CQVXConfigurationView* view = doc ? wxDynamicCast(doc->GetFirstView(), CQVXConfigurationView) : nullptr;
+    if (!view) {
+        frame->Destroy();
+        return false;
+    }
+    view->OnInitialUpdate();
+    return true;
+}
+
+bool CQVXConfigurationApp::PrintFromCommandLine()
+{
+    std::fprintf(stderr, "%s: printing from the command line is not available in this version\n",
+                 GetAppName().utf8_str().data());
+    GetTopWindow()->Destroy();
+    return false;
+}
+
+int CQVXConfigurationApp::ExitInstance()
+{
+    // 1. The port goes back only when start-up read it.
+    if (m_bSettingsRead) {
+        WriteProfileInt(kCommSection, kCommPort, static_cast<long>(g_nCommPort));
+        m_bSettingsRead = false;
+    }
+    // 2. Another copy may start now.
+    m_pInstanceLock.reset();
+
+    // 3. The framework's own settings, then everything it holds.
+    if (m_pDocManager) {
+        if (m_pConfig)
+            m_pDocManager->FileHistorySave(*m_pConfig);
+        delete m_pDocManager;
+        m_pDocManager = nullptr;
+    }
+    if (m_pConfig) {
+        m_pConfig->Flush();
+        wxConfigBase::Set(nullptr);
+        delete m_pConfig;
+        m_pConfig = nullptr;
+    }
+    if (m_bComInitialized) {
+        CoUninitialize();
+        m_bComInitialized = false;
+    }
+    return wxApp::OnExit();
+}
+
+long CQVXConfigurationApp::GetProfileInt(const wxString& section, const wxString& entry, long defaultValue) const
+{
+    long value = defaultValue;
+    if (m_pConfig)
+        m_pConfig->Read("/" + section + "/" + entry, &value, defaultValue);
+    return value;
+}
+
+wxString CQVXConfigurationApp::GetProfileString(const wxString& section, const wxString& entry,
+                                                const wxString& defaultValue) const
+{
+    return m_pConfig ? m_pConfig->Read("/" + section + "/" + entry, defaultValue) : defaultValue;
+}
+
+bool CQVXConfigurationApp::WriteProfileInt(const wxString& section, const wxString& entry, long value)
+{
+    return m_pConfig && m_pConfig->Write("/" + section + "/" + entry, value) && m_pConfig->Flush();
+}
+
+void CQVXConfigurationApp::OnAppAbout(wxCommandEvent&)
+{
+    CAboutDlg dialog;
+    dialog.DoModal();
+}
+
+void OpenUserManual()
+{
+    ShellOpenAsync(ShellCommandLine(g_strManualAction, g_strManualFile, g_strManualParameters),
+                   g_strManualDirectory, [](bool ok) {
+                       if (!ok)
+                           AfxMessageBox(IDS_MANUAL_FAILED, MB_OK | MB_ICONEXCLAMATION);
+                   });
+}

@@ -1,0 +1,65 @@
+// The application object: the single-copy lock, the stored settings, the
+// document template and the command line at start; the settings written
+// back and the lock dropped at the end. Also the manual and About commands.
+#pragma once
+
+#include "ui/CommandLineInfo.h"
+
+#include <wx/app.h>
+#include <wx/string.h>
+
+#include <memory>
+
+class CInstanceLock;
+class CQVXDocManager;
+class wxConfigBase;
+
+// How the user manual is opened ("User Manual" settings).
+extern wxString g_strManualAction;
+extern wxString g_strManualFile;
+extern wxString g_strManualParameters;
+extern wxString g_strManualDirectory;
+
+class CQVXConfigurationApp : public wxApp {
+public:
+    CQVXConfigurationApp();
+    ~CQVXConfigurationApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // The start-up steps with the given arguments (without the program
+    // name); false ends the program. ExitInstance must follow either way.
+    bool InitInstance(const wxArrayString& args);
+    int ExitInstance();
+
+    // Settings of the program, by section and value name.
+    long GetProfileInt(const wxString& section, const wxString& entry, long defaultValue) const;
+    wxString GetProfileString(const wxString& section, const wxString& entry, const wxString& defaultValue) const;
+    bool WriteProfileInt(const wxString& section, const wxString& entry, long value);
+
+    // "$XDG_CONFIG_HOME/Tarnwell/QVX Configuration.conf" (default ~/.config).
+    static wxString SettingsPath();
+
+    std::unique_ptr<CInstanceLock> m_pInstanceLock;
+    CQVXDocManager* m_pDocManager = nullptr;
+    CCommandLineInfo m_cmdInfo;
+
+private:
+    bool ProcessShellCommand();
+    // Prints the file named by the print switches; false ends the program.
+    bool PrintFromCommandLine();
+    void OnAppAbout(wxCommandEvent& event);
+
+    wxConfigBase* m_pConfig = nullptr;
+    bool m_bComInitialized = false;
+    bool m_bSettingsRead = false;   // start-up read the port: exit writes it back
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The application object, whatever class the process made it from.
+CQVXConfigurationApp* TheApp();
+
+// Help, "QVX Manual": performs the manual action, message 257 on failure.
+void OpenUserManual();

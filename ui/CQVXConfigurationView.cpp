@@ -1,0 +1,292 @@
+#include "ui/CQVXConfigurationView.h"
+
+#include "ui/CDialogTarnwell.h"
+#include "ui/CMainFrame.h"
+#include "ui/CQVXConfigurationApp.h"
+#include "ui/TemplateBuilder.h"
+#include "ui/WarningSound.h"
+#include "ui/res/Resource.h"
+#include "ui/res/StringTable.h"
+
+#include <wx/app.h>
+#include <wx/gauge.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/statbmp.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationView, wxView);
+
+wxBEGIN_EVENT_TABLE(CQVXConfigurationView, wxView)
+    EVT_TIMER(wxID_ANY, CQVXConfigurationView::OnTimerEvent)
+    EVT_UPDATE_UI(ID_TRANSFER_UPLOAD, CQVXConfigurationView::OnUpdateIdleCommand)
+    EVT_UPDATE_UI(ID_UPLOAD_BUTTON, CQVXConfigurationView::OnUpdateIdleCommand)
+    EVT_UPDATE_UI(ID_TRANSFER_DOWNLOAD, CQVXConfigurationView::OnUpdateIdleCommand)
+    EVT_UPDATE_UI(ID_DOWNLOAD_BUTTON, CQVXConfigurationView::OnUpdateIdleCommand)
+    EVT_UPDATE_UI(ID_MONITORING_MONITOR, CQVXConfigurationView::OnUpdateIdleCommand)
+    EVT_UPDATE_UI(ID_MONITOR_BUTTON, CQVXConfigurationView::OnUpdateIdleCommand)
+    EVT_UPDATE_UI(ID_VIEW_PLV_INFORMATION, CQVXConfigurationView::OnUpdateIdleCommand)
+    EVT_UPDATE_UI(ID_APP_EXIT, CQVXConfigurationView::OnUpdateIdleCommand)
+    EVT_UPDATE_UI(ID_MONITORING_STOP, CQVXConfigurationView::OnUpdateBusyCommand)
+    EVT_UPDATE_UI(ID_STOP_BUTTON, CQVXConfigurationView::OnUpdateBusyCommand)
+    EVT_MENU(ID_MONITORING_STOP, CQVXConfigurationView::OnStop)
+    EVT_MENU(ID_STOP_BUTTON, CQVXConfigurationView::OnStop)
+    EVT_MENU(ID_HELP_MANUAL, CQVXConfigurationView::OnHelpManual)
+    EVT_MENU(ID_HELP_TARNWELL, CQVXConfigurationView::OnHelpTarnwell)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+constexpr int kLamps[] = {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW};
+
+// Which green lamp the next CommOk shows; kept across operations.
+bool g_bBlink = false;
+
+// Tabs of the page sheet, in order.
+constexpr const char* kPageCaptions[] = {"HART", "Alarms", "MODBUS"};
+
+}  // namespace
+
+CQVXConfigurationView::CQVXConfigurationView() : m_strProgramStatus(ResString(IDS_IDLE))
+{
+    m_timer.SetOwner(this, static_cast<int>(m_nTimerId));
+}
+
+CQVXConfigurationView::~CQVXConfigurationView() = default;
+
+CQVXConfigurationView* CQVXConfigurationView::Current()
+{
+    wxDocManager* manager = wxDocManager::GetDocumentManager();
+    return manager ? wxDynamicCast(manager->GetCurrentView(), CQVXConfigurationView) : nullptr;
+}
+
+CQVXConfigurationDoc* CQVXConfigurationView::GetDocument() const
+{
+    return wxStaticCast(wxView::GetDocument(), CQVXConfigurationDoc);
+}
+
+wxWindow* CQVXConfigurationView::ExchangeWindow()
+{
+    return m_pForm;
+}
+
+bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
+{
+    if (!wxView::OnCreate(doc, flags))
+        return false;
+    auto* frame = wxDynamicCast(wxTheApp->GetTopWindow(), CMainFrame);
+    const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
+    if (!frame || !form)
+        return false;
+    SetFrame(frame);
+    m_pForm = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    BuildTemplateControls(m_pForm, *form);
+    m_pForm->SetClientSize(TemplateClientSize(*form));
+
+    CreateSheet();
+    ConfigureLink();
+
+    // The start-up upload begins one second after the window appears.
+    m_nOperation = OP_STARTUP_UPLOAD;
+    m_nStep = STEP_START;
+    m_strProgramStatus = ResString(IDS_UPLOADING);
+    SetBusyIndication(true);
+    SetTimer(1000);
+
+    Activate(true);
+    return true;
+}
+
+void CQVXConfigurationView::CreateSheet()
+{
+    // Hidden until the initial update places it over the placeholder.
+    wxWindow* placeholder = FindControl(m_pForm, IDC_SHEET_PLACEHOLDER);
+    m_sheet = new wxNotebook(m_pForm, wxID_ANY, placeholder ? placeholder->GetPosition() : wxDefaultPosition,
+                             placeholder ? placeholder->GetSize() : wxDefaultSize);
+    m_sheet->Hide();
+    for (const char* caption : kPageCaptions)
+        m_sheet->AddPage(new wxPanel(m_sheet), caption);
+}
+
+void CQVXConfigurationView::ConfigureLink()
+{
+    m_link.SetBaud(19200);
+    m_link.SetPort(static_cast<std::uint8_t>(g_nCommPort & 0xFF));
+    m_link.SetResponseDelay(20);
+    m_link.SetExclusive(0);
+    m_link.SetRetries(3);
+    m_link.SetReportResults(false);
+}
+
+void CQVXConfigurationView::OnInitialUpdate()
+{
+    UpdateData(false);
+
+    // The frame takes the form's size, bars around it.
+    wxFrame* frame = wxStaticCast(GetFrame(), wxFrame);
+    frame->SetClientSize(TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)));
+    frame->Layout();
+
+    // The sheet covers the placeholder's rectangle.
+    if (wxWindow* placeholder = FindControl(m_pForm, IDC_SHEET_PLACEHOLDER))
+        m_sheet->SetSize(placeholder->GetRect());
+    m_sheet->Show();
+
+    UpdateStatusDisplay();
+}
+
+void CQVXConfigurationView::OnUpdate(wxView*, wxObject*)
+{
+    if (m_pForm)
+        UpdateStatusDisplay();
+}
+
+bool CQVXConfigurationView::OnClose(bool deleteWindow)
+{
+    if (!wxView::OnClose(deleteWindow))
+        return false;
+    KillTimer();
+    Activate(false);
+    if (deleteWindow && m_pForm) {
+        m_pForm->Destroy();
+        m_pForm = nullptr;
+        m_progress = nullptr;
+        m_sheet = nullptr;
+    }
+    return true;
+}
+
+void CQVXConfigurationView::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, IDC_PROGRESS, m_progress);
+    DDX_Text(pDX, IDC_PROGRAM_STATUS, m_strProgramStatus);
+    DDX_Text(pDX, IDC_DEVICE_STATUS, m_strDeviceStatus);
+    DDX_Text(pDX, IDC_COMM_STATUS, m_strCommStatus);
+    DDX_Text(pDX, IDC_PLV1_STATUS, m_strPLV1Status);
+    DDX_Text(pDX, IDC_PLV2_STATUS, m_strPLV2Status);
+    DDX_Text(pDX, IDC_DEVICE_INFO, m_strDeviceInfo);
+    DDX_Text(pDX, IDC_TAG, m_strTag);
+    DDV_MaxChars(pDX, m_strTag, 8);
+}
+
+bool CQVXConfigurationView::SetCommIndicator(int kind)
+{
+    int shown = 0;
+    switch (kind) {
+    case CommOk:
+        m_strCommStatus = ResString(IDS_COMM_OK);
+        shown = g_bBlink ? IDC_LAMP_DARKGREEN : IDC_LAMP_BRIGHTGREEN;
+        g_bBlink = !g_bBlink;
+        break;
+    case CommBad:
+        m_strCommStatus = ResString(IDS_COMM_BAD);
+        shown = IDC_LAMP_RED;
+        break;
+    case CommIdle:
+        m_strCommStatus = ResString(IDS_COMM_IDLE);
+        shown = IDC_LAMP_YELLOW;
+        break;
+    default:
+        break;
+    }
+    for (int lamp : kLamps) {
+        wxWindow* control = FindControl(m_pForm, lamp);
+        if (!control)
+            continue;
+        if (shown)
+            control->Show(lamp == shown);
+        // Painted now: a step may keep the loop busy until the next tick.
+        control->Refresh();
+        control->Update();
+    }
+    return UpdateData(false);
+}
+
+void CQVXConfigurationView::SetBusyIndication(bool busy)
+{
+    auto* frame = wxDynamicCast(GetFrame(), wxFrame);
+    if (!frame)
+        return;
+    frame->EnableCloseButton(!busy);
+    frame->SetStatusText(ResString(busy ? IDS_BUSY_EXIT : IDS_IDLE_MESSAGE));
+}
+
+void CQVXConfigurationView::PlayWarningSound()
+{
+    PlayWaveResourceAsync(IDR_WAVE_WARNING);
+}
+
+void CQVXConfigurationView::UpdateStatusDisplay()
+{
+    UpdateData(false);
+}
+
+void CQVXConfigurationView::CheckRecord()
+{
+    UpdateData(false);
+}
+
+void CQVXConfigurationView::SetTimer(unsigned milliseconds)
+{
+    m_timer.StartOnce(static_cast<int>(milliseconds));
+}
+
+void CQVXConfigurationView::KillTimer()
+{
+    m_timer.Stop();
+}
+
+void CQVXConfigurationView::OnTimerEvent(wxTimerEvent& event)
+{
+    OnTimer(static_cast<unsigned>(event.GetId()));
+}
+
+void CQVXConfigurationView::OnTimer(unsigned id)
+{
+    if (id != m_nTimerId)
+        return;
+    KillTimer();
+    // No operation has steps yet: any tick ends the running one.
+    if (m_nOperation != OP_IDLE)
+        EndOperation(false);
+}
+
+void CQVXConfigurationView::EndOperation(bool validate)
+{
+    m_nOperation = OP_IDLE;
+    m_nStep = STEP_START;
+    m_strProgramStatus = ResString(IDS_IDLE);
+    SetCommIndicator(CommIdle);
+    if (m_progress)
+        m_progress->SetValue(0);
+    if (validate)
+        CheckRecord();
+    UpdateStatusDisplay();
+    UpdateData(false);
+    SetBusyIndication(false);
+}
+
+void CQVXConfigurationView::OnUpdateIdleCommand(wxUpdateUIEvent& event)
+{
+    event.Enable(m_nOperation == OP_IDLE);
+}
+
+void CQVXConfigurationView::OnUpdateBusyCommand(wxUpdateUIEvent& event)
+{
+    event.Enable(m_nOperation != OP_IDLE);
+}
+
+void CQVXConfigurationView::OnStop(wxCommandEvent&)
+{
+    m_nOperation = OP_STOP;
+}
+
+void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)
+{
+    OpenUserManual();
+}
+
+void CQVXConfigurationView::OnHelpTarnwell(wxCommandEvent&)
+{
+    CDialogTarnwell dialog;
+    dialog.DoModal();
+}

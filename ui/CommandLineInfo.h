@@ -1,0 +1,28 @@
+// The program's command line: a configuration file to open, the print
+// switches, and the embedding and automation switches the program refuses.
+// Switches start with "-", or with "/" when the rest is a known switch name
+// (so that an absolute path is never taken for one).
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class CCommandLineInfo {
+public:
+    enum ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileNothing };
+
+    void ParseCommandLine(const wxArrayString& args);   // without the program name
+
+    ShellCommand m_nShellCommand = FileNew;
+    wxString m_strFileName;
+    wxString m_strPrinterName;
+    wxString m_strDriverName;
+    wxString m_strPortName;
+    bool m_bRunEmbedded = false;
+    bool m_bRunAutomated = false;
+
+private:
+    void ParseParam(const wxString& param, bool isFlag);
+
+    int m_nPrintToArgs = 0;   // printer, driver and port still to come after /pt
+};

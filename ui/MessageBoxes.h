@@ -1,0 +1,20 @@
+// The program's message boxes: every box carries the application name as
+// its caption and goes through the one message-box function of platform/,
+// which tests replace. InstallMessageDialogs makes that function show real
+// dialogs.
+#pragma once
+
+#include "platform/MessageBox.h"
+
+#include <wx/string.h>
+
+// Shows a box with the application name as caption; returns the answer.
+int AfxMessageBox(const wxString& text, unsigned type = MB_OK);
+int AfxMessageBox(int stringId, unsigned type = MB_OK);
+
+// Turns the box function into modal dialogs on the active window.
+void InstallMessageDialogs();
+
+// The text as a GTK label shows it: each Windows line end ("\r\r\n",
+// "\r\n" or a lone "\r") becomes one "\n".
+wxString ToNativeLineEnds(const wxString& text);

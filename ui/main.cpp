@@ -1,0 +1,4 @@
+// The program's entry point.
+#include "ui/CQVXConfigurationApp.h"
+
+wxIMPLEMENT_APP(CQVXConfigurationApp);

@@ -1,0 +1,168 @@
+// Numeric identifiers of the program's resources: strings, menus, templates,
+// controls, commands, pictures and the warning sound. The tables in this
+// folder and the code that finds controls use these numbers and nothing else.
+#pragma once
+
+// Template 100: menu, accelerators, toolbar, icon and the template string.
+constexpr int IDR_MAINFRAME = 100;
+
+// Pictures and sounds.
+constexpr int IDR_WAVE_WARNING = 102;
+constexpr int IDB_LAMP_RED = 103;
+constexpr int IDB_TARNWELL = 104;
+constexpr int IDB_LAMP_DARKGREEN = 106;
+constexpr int IDB_LAMP_BRIGHTGREEN = 107;
+constexpr int IDB_LAMP_YELLOW = 108;
+
+// Dialog templates.
+constexpr int IDD_ABOUTBOX = 112;
+constexpr int IDD_DEVICE_ID = 118;
+constexpr int IDD_TARNWELL = 120;
+constexpr int IDD_QVXCONFIGURATION_FORM = 128;
+constexpr int IDD_COM_PORT = 204;
+constexpr int IDD_PLV_INFORMATION = 208;
+
+// Standard buttons of a template.
+constexpr int IDC_OK = 1;
+constexpr int IDC_CANCEL = 2;
+
+// Controls of the form (template 128).
+constexpr int IDC_PROGRAM_STATUS = 1244;
+constexpr int IDC_DEVICE_INFO = 1245;
+constexpr int IDC_TAG = 1246;
+constexpr int IDC_DEVICE_STATUS = 1247;
+constexpr int IDC_PLV1_STATUS = 1248;
+constexpr int IDC_PROGRESS = 1249;
+constexpr int IDC_COMM_STATUS = 1250;
+constexpr int IDC_LAMP_RED = 1251;
+constexpr int IDC_LAMP_DARKGREEN = 1252;
+constexpr int IDC_LAMP_BRIGHTGREEN = 1253;
+constexpr int IDC_LAMP_YELLOW = 1254;
+constexpr int IDC_SHEET_PLACEHOLDER = 1255;
+constexpr int IDC_PLV2_STATUS = 1256;
+
+// Controls of the device identity dialog (template 118).
+constexpr int IDC_ID_DEVICE_ID = 1073;
+constexpr int IDC_ID_HW_MAJOR = 1074;
+constexpr int IDC_ID_HW_MINOR = 1075;
+constexpr int IDC_ID_TAG = 1076;
+constexpr int IDC_ID_MODEL = 1077;
+
+// Controls of the COM port dialog (template 204).
+constexpr int IDC_COM_PORT_EDIT = 1269;
+constexpr int IDC_COM_PORT_SPIN = 1270;
+
+// Controls of the PLV Information dialog (template 208).
+constexpr int IDC_PLV1_INFO = 1310;
+constexpr int IDC_PLV2_INFO = 1311;
+
+// Framework commands.
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_FILE_PRINT_SETUP = 57606;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+constexpr int ID_FILE_MRU_FILE1 = 57616;
+constexpr int ID_EDIT_COPY = 57634;
+constexpr int ID_EDIT_CUT = 57635;
+constexpr int ID_EDIT_PASTE = 57637;
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_NEXT_PANE = 57680;
+constexpr int ID_PREV_PANE = 57681;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+
+// The program's own commands.
+constexpr int ID_UPLOAD_BUTTON = 40001;
+constexpr int ID_DOWNLOAD_BUTTON = 40002;
+constexpr int ID_MONITOR_BUTTON = 40003;
+constexpr int ID_STOP_BUTTON = 40004;
+constexpr int ID_TRANSFER_DOWNLOAD = 40005;
+constexpr int ID_TRANSFER_SET_IDENTITY = 40006;
+constexpr int ID_TRANSFER_UPLOAD = 40007;
+constexpr int ID_COMM_COM1 = 40008;
+constexpr int ID_COMM_COM2 = 40009;
+constexpr int ID_COMM_COM3 = 40010;
+constexpr int ID_COMM_COM4 = 40011;
+constexpr int ID_MONITORING_MONITOR = 40012;
+constexpr int ID_MONITORING_STOP = 40013;
+constexpr int ID_HELP_MANUAL = 40014;
+constexpr int ID_HELP_TARNWELL = 40015;
+constexpr int ID_COMM_COMX = 40016;
+constexpr int ID_VIEW_PLV_INFORMATION = 40017;
+
+// Strings of the string table.
+constexpr int IDS_TEMPLATE = 100;               // the template string, IDR_MAINFRAME
+constexpr int IDS_BUSY_EXIT = 129;
+constexpr int IDS_DEVICE_INFO = 130;
+constexpr int IDS_RETRIES_RANGE = 131;
+constexpr int IDS_ADDRESS_RANGE = 132;
+constexpr int IDS_DELAY_RANGE = 138;
+constexpr int IDS_CFG_EXTENSION = 141;
+constexpr int IDS_CFG_PATTERN = 142;
+constexpr int IDS_CFG_FILTER = 143;
+constexpr int IDS_ALREADY_RUNNING = 148;
+constexpr int IDS_COMM_BAD = 158;
+constexpr int IDS_COMM_IDLE = 159;
+constexpr int IDS_COMM_OK = 160;
+constexpr int IDS_ERR_CALIBRATION_LOST = 161;
+constexpr int IDS_ERR_CONFIGURATION_BAD = 162;
+constexpr int IDS_ERR_CONFIGURATION_LOST = 163;
+constexpr int IDS_ERR_DIVISION_BY_ZERO = 165;
+constexpr int IDS_ERR_EEPROM_BLANK = 166;
+constexpr int IDS_ERR_EEPROM_FAIL = 167;
+constexpr int IDS_ERR_HARDWARE_FAIL = 168;
+constexpr int IDS_NO_HART_COMMUNICATIONS = 169;
+constexpr int IDS_QVX_OK = 170;
+constexpr int IDS_ERR_VALUE_OUT_OF_RANGE = 171;
+constexpr int IDS_DOWNLOAD_FAILED = 172;
+constexpr int IDS_DOWNLOADING = 173;
+constexpr int IDS_IDLE = 175;
+constexpr int IDS_MONITORING = 176;
+constexpr int IDS_SETTING_IDENTITY = 181;
+constexpr int IDS_UPLOAD_FAILED = 182;
+constexpr int IDS_UPLOADING = 183;
+constexpr int IDS_BROKEN_WIRE = 189;
+constexpr int IDS_HARDWARE_ERROR = 190;
+constexpr int IDS_BAD_CONFIGURATION = 191;
+constexpr int IDS_INPUT_SATURATED = 192;
+constexpr int IDS_INPUT_OUT_OF_TABLE_RANGE = 193;
+constexpr int IDS_NO_HART = 195;
+constexpr int IDS_REPORT_HEADING_FONT = 204;
+constexpr int IDS_REPORT_TITLE_FONT = 205;
+constexpr int IDS_REPORT_TEXT_FONT = 206;
+constexpr int IDS_REPORT_TITLE = 207;
+constexpr int IDS_DATE_FORMAT = 209;
+constexpr int IDS_DATE_TIME_FORMAT = 210;
+constexpr int IDS_PLV1_OK = 255;
+constexpr int IDS_PLV2_OK = 256;
+constexpr int IDS_MANUAL_FAILED = 257;
+constexpr int IDS_IDLE_TO_LOAD = 258;
+constexpr int IDS_CONFIRM_NEW = 259;
+constexpr int IDS_IDLE_TO_SAVE = 260;
+constexpr int IDS_CONFIRM_OPEN = 261;
+constexpr int IDS_PLV1 = 262;
+constexpr int IDS_PLV2 = 263;
+constexpr int IDS_PLV1_DISABLED = 264;
+constexpr int IDS_PLV2_DISABLED = 265;
+constexpr int IDS_NO_PLV_COMMUNICATION = 271;
+constexpr int IDS_PLV_DISABLED = 273;
+constexpr int IDS_APP_NAME = 57344;             // caption of every box, settings key
+constexpr int IDS_IDLE_MESSAGE = 57345;         // status bar text while idle
+
+// Indicator panes of the status bar.
+constexpr int ID_INDICATOR_CAPS = 59137;
+constexpr int ID_INDICATOR_NUM = 59138;
+constexpr int ID_INDICATOR_SCRL = 59139;
+
+// Texts of the data exchange checks.
+constexpr int IDS_PARSE_INT = 61704;
+constexpr int IDS_PARSE_REAL = 61705;
+constexpr int IDS_PARSE_INT_RANGE = 61706;
+constexpr int IDS_PARSE_BYTE = 61707;
+constexpr int IDS_PARSE_STRING_SIZE = 61708;
+constexpr int IDS_PARSE_UINT = 61709;
