@@ -11,30 +11,20 @@
 #include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
-#include <wx/textentry.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
 #include <vector>
 
 wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
-    EVT_CLOSE(CMainFrame::OnClose)
     EVT_MENU_OPEN(CMainFrame::OnMenuOpen)
     EVT_IDLE(CMainFrame::OnIdle)
     EVT_MENU_RANGE(ID_COMM_COM1, ID_COMM_COM4, CMainFrame::OnCommPort)
     EVT_MENU(ID_COMM_COMX, CMainFrame::OnCommPortX)
-    EVT_MENU(ID_FILE_PRINT, CMainFrame::OnFileCommand)
-    EVT_MENU(ID_FILE_PRINT_PREVIEW, CMainFrame::OnFileCommand)
-    EVT_MENU(ID_FILE_PRINT_SETUP, CMainFrame::OnFileCommand)
-    EVT_MENU(ID_EDIT_UNDO, CMainFrame::OnEditCommand)
-    EVT_MENU(ID_EDIT_CUT, CMainFrame::OnEditCommand)
-    EVT_MENU(ID_EDIT_COPY, CMainFrame::OnEditCommand)
-    EVT_MENU(ID_EDIT_PASTE, CMainFrame::OnEditCommand)
     EVT_MENU(ID_VIEW_TOOLBAR, CMainFrame::OnViewToolbar)
     EVT_MENU(ID_VIEW_STATUS_BAR, CMainFrame::OnViewStatusBar)
     EVT_UPDATE_UI(ID_VIEW_TOOLBAR, CMainFrame::OnUpdateViewToolbar)
     EVT_UPDATE_UI(ID_VIEW_STATUS_BAR, CMainFrame::OnUpdateViewStatusBar)
-    EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -53,6 +43,9 @@ bool CMainFrame::Create(wxDocManager* manager)
     // sizes it to its form.
     if (!wxDocParentFrame::Create(manager, nullptr, wxID_ANY, ResString(IDS_APP_NAME)))
         return false;
+    // wx's document frame binds its own close handler, which would close the
+    // documents at once; bound after it, this one runs first.
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     SetIcons(LoadAppIcons());
     if (!CreateMenuBar() || !CreateToolbar() || !CreateStatusLine())
         return false;
@@ -204,35 +197,6 @@ void CMainFrame::OnCommPortX(wxCommandEvent&)
     g_nCommPort = dialog.m_nPort;
 }
 
-void CMainFrame::OnFileCommand(wxCommandEvent& event)
-{
-    wxDocManager* manager = GetDocumentManager();
-    if (!manager)
-        return;
-    switch (event.GetId()) {
-    case ID_FILE_PRINT: manager->OnPrint(event); break;
-    case ID_FILE_PRINT_PREVIEW: manager->OnPreview(event); break;
-    case ID_FILE_PRINT_SETUP: manager->OnPageSetup(event); break;
-    default: event.Skip(); break;
-    }
-}
-
-void CMainFrame::OnEditCommand(wxCommandEvent& event)
-{
-    // The accelerators take these keys before the focused field sees them,
-    // so they are handed on to it.
-    auto* entry = dynamic_cast<wxTextEntry*>(wxWindow::FindFocus());
-    if (!entry)
-        return;
-    switch (event.GetId()) {
-    case ID_EDIT_UNDO: entry->Undo(); break;
-    case ID_EDIT_CUT: entry->Cut(); break;
-    case ID_EDIT_COPY: entry->Copy(); break;
-    case ID_EDIT_PASTE: entry->Paste(); break;
-    default: break;
-    }
-}
-
 void CMainFrame::OnViewToolbar(wxCommandEvent&)
 {
     m_wndToolBar->Show(!m_wndToolBar->IsShown());
@@ -253,9 +217,4 @@ void CMainFrame::OnUpdateViewToolbar(wxUpdateUIEvent& event)
 void CMainFrame::OnUpdateViewStatusBar(wxUpdateUIEvent& event)
 {
     event.Check(m_wndStatusBar && m_wndStatusBar->IsShown());
-}
-
-void CMainFrame::OnAppExit(wxCommandEvent&)
-{
-    Close();
 }

@@ -1,7 +1,8 @@
 // The main window: menu 100, toolbar 100, accelerators 100 and the status
 // bar with its Caps/Num/Scroll Lock indicators. Its client area is the form
-// of CQVXConfigurationView. It handles the Communications menu and forwards
-// the framework's file, print and view commands.
+// of CQVXConfigurationView. It handles the Communications menu and the
+// toolbar and status bar switches; wx's document frame does Exit, the
+// document manager printing and the recent files.
 #pragma once
 
 #include <wx/docview.h>
@@ -35,13 +36,10 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnCommPort(wxCommandEvent& event);
     void OnCommPortX(wxCommandEvent& event);
-    void OnFileCommand(wxCommandEvent& event);
-    void OnEditCommand(wxCommandEvent& event);
     void OnViewToolbar(wxCommandEvent& event);
     void OnViewStatusBar(wxCommandEvent& event);
     void OnUpdateViewToolbar(wxUpdateUIEvent& event);
     void OnUpdateViewStatusBar(wxUpdateUIEvent& event);
-    void OnAppExit(wxCommandEvent& event);
 
     int m_keyStates[3] = {-1, -1, -1};   // Caps, Num, Scroll Lock as last shown
 

@@ -13,6 +13,7 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
+#include <wx/textentry.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationView, wxView);
 
@@ -32,6 +33,14 @@ wxBEGIN_EVENT_TABLE(CQVXConfigurationView, wxView)
     EVT_MENU(ID_STOP_BUTTON, CQVXConfigurationView::OnStop)
     EVT_MENU(ID_HELP_MANUAL, CQVXConfigurationView::OnHelpManual)
     EVT_MENU(ID_HELP_TARNWELL, CQVXConfigurationView::OnHelpTarnwell)
+    EVT_MENU(ID_FILE_NEW, CQVXConfigurationView::OnFileCommand)
+    EVT_MENU(ID_FILE_OPEN, CQVXConfigurationView::OnFileCommand)
+    EVT_MENU(ID_FILE_SAVE, CQVXConfigurationView::OnFileCommand)
+    EVT_MENU(ID_FILE_SAVE_AS, CQVXConfigurationView::OnFileCommand)
+    EVT_MENU(ID_EDIT_UNDO, CQVXConfigurationView::OnEditCommand)
+    EVT_MENU(ID_EDIT_CUT, CQVXConfigurationView::OnEditCommand)
+    EVT_MENU(ID_EDIT_COPY, CQVXConfigurationView::OnEditCommand)
+    EVT_MENU(ID_EDIT_PASTE, CQVXConfigurationView::OnEditCommand)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -40,6 +49,9 @@ constexpr int kLamps[] = {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN
 
 // Which green lamp the next CommOk shows; kept across operations.
 bool g_bBlink = false;
+
+// The program's one view while its form exists.
+CQVXConfigurationView* g_pView = nullptr;
 
 // Tabs of the page sheet, in order.
 constexpr const char* kPageCaptions[] = {"HART", "Alarms", "MODBUS"};
@@ -51,12 +63,15 @@ CQVXConfigurationView::CQVXConfigurationView() : m_strProgramStatus(ResString(ID
     m_timer.SetOwner(this, static_cast<int>(m_nTimerId));
 }
 
-CQVXConfigurationView::~CQVXConfigurationView() = default;
+CQVXConfigurationView::~CQVXConfigurationView()
+{
+    if (g_pView == this)
+        g_pView = nullptr;
+}
 
 CQVXConfigurationView* CQVXConfigurationView::Current()
 {
-    wxDocManager* manager = wxDocManager::GetDocumentManager();
-    return manager ? wxDynamicCast(manager->GetCurrentView(), CQVXConfigurationView) : nullptr;
+    return g_pView;
 }
 
 CQVXConfigurationDoc* CQVXConfigurationView::GetDocument() const
@@ -92,6 +107,7 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     SetBusyIndication(true);
     SetTimer(1000);
 
+    g_pView = this;
     Activate(true);
     return true;
 }
@@ -134,6 +150,13 @@ void CQVXConfigurationView::OnInitialUpdate()
     UpdateStatusDisplay();
 }
 
+void CQVXConfigurationView::OnChangeFilename()
+{
+    // The main window's title: the document's name, " - ", the program's.
+    if (wxWindow* frame = GetFrame())
+        frame->SetLabel(GetDocumentManager()->MakeFrameTitle(GetDocument()));
+}
+
 void CQVXConfigurationView::OnUpdate(wxView*, wxObject*)
 {
     if (m_pForm)
@@ -146,6 +169,8 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
         return false;
     KillTimer();
     Activate(false);
+    if (g_pView == this)
+        g_pView = nullptr;
     if (deleteWindow && m_pForm) {
         m_pForm->Destroy();
         m_pForm = nullptr;
@@ -283,6 +308,29 @@ void CQVXConfigurationView::OnStop(wxCommandEvent&)
 void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)
 {
     OpenUserManual();
+}
+
+void CQVXConfigurationView::OnFileCommand(wxCommandEvent&)
+{
+    // The file commands work on the one record in place. They are taken
+    // here so that the document manager's own versions, which would close
+    // this view and make a new one, never run.
+}
+
+void CQVXConfigurationView::OnEditCommand(wxCommandEvent& event)
+{
+    // The accelerators take these keys before the focused field sees them,
+    // so they are handed on to it.
+    auto* entry = dynamic_cast<wxTextEntry*>(wxWindow::FindFocus());
+    if (!entry)
+        return;
+    switch (event.GetId()) {
+    case ID_EDIT_UNDO: entry->Undo(); break;
+    case ID_EDIT_CUT: entry->Cut(); break;
+    case ID_EDIT_COPY: entry->Copy(); break;
+    case ID_EDIT_PASTE: entry->Paste(); break;
+    default: break;
+    }
 }
 
 void CQVXConfigurationView::OnHelpTarnwell(wxCommandEvent&)

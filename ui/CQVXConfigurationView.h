@@ -35,6 +35,7 @@ public:
     void OnInitialUpdate();
     void OnUpdate(wxView* sender, wxObject* hint) override;
     void OnDraw(wxDC*) override {}
+    void OnChangeFilename() override;
     bool OnClose(bool deleteWindow) override;
 
     // The status panel.
@@ -97,6 +98,8 @@ private:
     void OnStop(wxCommandEvent& event);
     void OnHelpManual(wxCommandEvent& event);
     void OnHelpTarnwell(wxCommandEvent& event);
+    void OnFileCommand(wxCommandEvent& event);
+    void OnEditCommand(wxCommandEvent& event);
 
     wxPanel* m_pForm = nullptr;
     wxTimer m_timer;

@@ -55,6 +55,21 @@ void AcceptDigitsOnly(wxTextCtrl* edit)
     });
 }
 
+// An upper-case edit turns each typed letter into its capital. (wx's own
+// ForceUpper puts the caret back before the letter when a typing limit is
+// set as well, which types words backwards.)
+void AcceptUpperCaseOnly(wxTextCtrl* edit)
+{
+    edit->Bind(wxEVT_CHAR, [edit](wxKeyEvent& event) {
+        const wxChar key = static_cast<wxChar>(event.GetUnicodeKey());
+        if (key != WXK_NONE && !event.HasAnyModifiers() && wxIslower(key)) {
+            edit->WriteText(wxString(key).Upper());
+            return;
+        }
+        event.Skip();
+    });
+}
+
 // Joins an up-down to the control before it: placed on the buddy's right
 // edge (the buddy gives up that width), writing its position into the
 // buddy's text, following typed numbers, and moved by the buddy's arrow keys.
@@ -132,7 +147,7 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
     case ControlKind::Edit: {
         auto* edit = new wxTextCtrl(parent, id, text, pos, size, EditStyle(line.style));
         if (line.style & CS_UPPERCASE)
-            edit->ForceUpper();
+            AcceptUpperCaseOnly(edit);
         if (line.style & CS_NUMBER)
             AcceptDigitsOnly(edit);
         return edit;

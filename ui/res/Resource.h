@@ -3,6 +3,8 @@
 // folder and the code that finds controls use these numbers and nothing else.
 #pragma once
 
+#include <wx/defs.h>
+
 // Template 100: menu, accelerators, toolbar, icon and the template string.
 constexpr int IDR_MAINFRAME = 100;
 
@@ -56,46 +58,50 @@ constexpr int IDC_COM_PORT_SPIN = 1270;
 constexpr int IDC_PLV1_INFO = 1310;
 constexpr int IDC_PLV2_INFO = 1311;
 
-// Framework commands.
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_FILE_SAVE = 57603;
-constexpr int ID_FILE_SAVE_AS = 57604;
-constexpr int ID_FILE_PRINT_SETUP = 57606;
-constexpr int ID_FILE_PRINT = 57607;
-constexpr int ID_FILE_PRINT_PREVIEW = 57609;
-constexpr int ID_FILE_MRU_FILE1 = 57616;
-constexpr int ID_EDIT_COPY = 57634;
-constexpr int ID_EDIT_CUT = 57635;
-constexpr int ID_EDIT_PASTE = 57637;
-constexpr int ID_EDIT_UNDO = 57643;
-constexpr int ID_APP_ABOUT = 57664;
-constexpr int ID_APP_EXIT = 57665;
-constexpr int ID_NEXT_PANE = 57680;
-constexpr int ID_PREV_PANE = 57681;
-constexpr int ID_VIEW_TOOLBAR = 59392;
-constexpr int ID_VIEW_STATUS_BAR = 59393;
+// Commands. wx takes window and menu identifiers below 32767 only, so the
+// framework's commands (57600 and up) use wx's own standard identifiers,
+// which its document manager and frame already handle, and the program's
+// commands 40001-40017 are numbered 20001-20017. The designed number stands
+// beside each.
+constexpr int ID_FILE_NEW = wxID_NEW;                 // 57600
+constexpr int ID_FILE_OPEN = wxID_OPEN;               // 57601
+constexpr int ID_FILE_SAVE = wxID_SAVE;               // 57603
+constexpr int ID_FILE_SAVE_AS = wxID_SAVEAS;          // 57604
+constexpr int ID_FILE_PRINT_SETUP = wxID_PRINT_SETUP; // 57606
+constexpr int ID_FILE_PRINT = wxID_PRINT;             // 57607
+constexpr int ID_FILE_PRINT_PREVIEW = wxID_PREVIEW;   // 57609
+constexpr int ID_FILE_MRU_FILE1 = wxID_FILE1;         // 57616
+constexpr int ID_EDIT_COPY = wxID_COPY;               // 57634
+constexpr int ID_EDIT_CUT = wxID_CUT;                 // 57635
+constexpr int ID_EDIT_PASTE = wxID_PASTE;             // 57637
+constexpr int ID_EDIT_UNDO = wxID_UNDO;               // 57643
+constexpr int ID_APP_ABOUT = wxID_ABOUT;              // 57664
+constexpr int ID_APP_EXIT = wxID_EXIT;                // 57665
+constexpr int ID_NEXT_PANE = 17680;                   // 57680
+constexpr int ID_PREV_PANE = 17681;                   // 57681
+constexpr int ID_VIEW_TOOLBAR = 19392;                // 59392
+constexpr int ID_VIEW_STATUS_BAR = 19393;             // 59393
 
-// The program's own commands.
-constexpr int ID_UPLOAD_BUTTON = 40001;
-constexpr int ID_DOWNLOAD_BUTTON = 40002;
-constexpr int ID_MONITOR_BUTTON = 40003;
-constexpr int ID_STOP_BUTTON = 40004;
-constexpr int ID_TRANSFER_DOWNLOAD = 40005;
-constexpr int ID_TRANSFER_SET_IDENTITY = 40006;
-constexpr int ID_TRANSFER_UPLOAD = 40007;
-constexpr int ID_COMM_COM1 = 40008;
-constexpr int ID_COMM_COM2 = 40009;
-constexpr int ID_COMM_COM3 = 40010;
-constexpr int ID_COMM_COM4 = 40011;
-constexpr int ID_MONITORING_MONITOR = 40012;
-constexpr int ID_MONITORING_STOP = 40013;
-constexpr int ID_HELP_MANUAL = 40014;
-constexpr int ID_HELP_TARNWELL = 40015;
-constexpr int ID_COMM_COMX = 40016;
-constexpr int ID_VIEW_PLV_INFORMATION = 40017;
+constexpr int ID_UPLOAD_BUTTON = 20001;
+constexpr int ID_DOWNLOAD_BUTTON = 20002;
+constexpr int ID_MONITOR_BUTTON = 20003;
+constexpr int ID_STOP_BUTTON = 20004;
+constexpr int ID_TRANSFER_DOWNLOAD = 20005;
+constexpr int ID_TRANSFER_SET_IDENTITY = 20006;
+constexpr int ID_TRANSFER_UPLOAD = 20007;
+constexpr int ID_COMM_COM1 = 20008;
+constexpr int ID_COMM_COM2 = 20009;
+constexpr int ID_COMM_COM3 = 20010;
+constexpr int ID_COMM_COM4 = 20011;
+constexpr int ID_MONITORING_MONITOR = 20012;
+constexpr int ID_MONITORING_STOP = 20013;
+constexpr int ID_HELP_MANUAL = 20014;
+constexpr int ID_HELP_TARNWELL = 20015;
+constexpr int ID_COMM_COMX = 20016;
+constexpr int ID_VIEW_PLV_INFORMATION = 20017;
 
-// Strings of the string table.
+// Strings of the string table. Command prompts are stored under their
+// command's identifier.
 constexpr int IDS_TEMPLATE = 100;               // the template string, IDR_MAINFRAME
 constexpr int IDS_BUSY_EXIT = 129;
 constexpr int IDS_DEVICE_INFO = 130;

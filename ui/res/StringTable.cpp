@@ -2,8 +2,6 @@
 
 #include "ui/res/Resource.h"
 
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -12,7 +10,6 @@ struct StringEntry {
     const char* text;
 };
 
-// Sorted by identifier.
 constexpr StringEntry kStrings[] = {
     {IDS_TEMPLATE, "QVX Configuration\n\nQVXCon\nQVX Files (*.cfg)\n.cfg\n"
                    "QVXConfiguration.Tarnwell Datat\nQVXCon Tarnwell Data"},
@@ -105,17 +102,14 @@ constexpr StringEntry kStrings[] = {
     {IDS_PARSE_UINT, "Enter a positive integer."},
 };
 
-static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
-                             [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; }),
-              "the string table must stay sorted by identifier");
-
 }  // namespace
 
 const char* FindResString(int id)
 {
-    const auto* it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-                                      [](const StringEntry& entry, int wanted) { return entry.id < wanted; });
-    return it != std::end(kStrings) && it->id == id ? it->text : nullptr;
+    for (const StringEntry& entry : kStrings)
+        if (entry.id == id)
+            return entry.text;
+    return nullptr;
 }
 
 wxString ResString(int id)

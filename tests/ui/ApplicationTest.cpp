@@ -1,0 +1,216 @@
+// The application's start and end: the single-copy lock, the stored port
+// and its check marks, the COM X dialog, and the command line.
+#include "tests/ui/UiTestSupport.h"
+
+#include "engine/OperationCodes.h"
+#include "platform/InstanceLock.h"
+#include "ui/CommandLineInfo.h"
+#include "ui/DialogCOMPort.h"
+#include "ui/res/Resource.h"
+
+#include <wx/fileconf.h>
+#include <wx/menu.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using ApplicationTest = RunningProgram;
+
+TEST_F(ApplicationTest, SecondCopyIsRefusedAfterHalfASecondAndLeavesTheStoredPort)
+{
+    WriteSettings("[Communications]\nComm Port=7\n");
+    CInstanceLock firstCopy("QVXConfig");
+    ASSERT_TRUE(firstCopy.Lock(0));
+
+    wxStopWatch watch;
+    EXPECT_FALSE(Start());
+    EXPECT_GE(watch.Time(), 450);
+    ASSERT_EQ(m_boxes.boxes.size(), 1u);
+    EXPECT_EQ(m_boxes.boxes[0].text, "Cannot execute, there is a copy already running.");
+    EXPECT_EQ(m_boxes.boxes[0].caption, "QVX Configuration");
+    EXPECT_EQ(m_boxes.boxes[0].type, MB_OK);
+    EXPECT_EQ(Frame(), nullptr);
+
+    Stop();
+    EXPECT_EQ(ReadSettings(), "[Communications]\nComm Port=7\n");
+}
+
+TEST_F(ApplicationTest, FailedOpenOfTheNamedFileEndsWithoutTouchingTheStoredPort)
+{
+    WriteSettings("[Communications]\nComm Port=7\n");
+    g_nCommPort = 0;
+    EXPECT_FALSE(Start({m_home + "/missing.cfg"}));
+    EXPECT_EQ(Frame(), nullptr);
+    Stop();
+    EXPECT_EQ(ReadSettings(), "[Communications]\nComm Port=7\n");
+    EXPECT_EQ(g_nCommPort, 0u);
+    // The lock went with the exit steps: the next start succeeds.
+    CInstanceLock next("QVXConfig");
+    EXPECT_TRUE(next.Lock(0));
+}
+
+struct StoredPortCase {
+    const char* stored;       // nullptr: no value stored
+    std::uint32_t port;
+    int checked;              // command with the check mark
+};
+
+class StoredPortTest : public RunningProgram, public testing::WithParamInterface<StoredPortCase> {};
+
+TEST_P(StoredPortTest, IsReadAtStartCheckedInTheMenuAndWrittenBackAtExit)
+{
+    const StoredPortCase& c = GetParam();
+    if (c.stored)
+        WriteSettings(std::string("[Communications]\nComm Port=") + c.stored + "\n");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_nCommPort, c.port);
+
+    Frame()->UpdateCommunicationsChecks();
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    for (int command : {ID_COMM_COM1, ID_COMM_COM2, ID_COMM_COM3, ID_COMM_COM4, ID_COMM_COMX})
+        EXPECT_EQ(bar->IsChecked(command), command == c.checked) << command;
+
+    BecomeIdle();
+    Stop();
+    wxFileConfig stored(wxString(), wxString(), CQVXConfigurationApp::SettingsPath(), wxString(),
+                        wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(stored.ReadLong("/Communications/Comm Port", -1), static_cast<long>(c.port)) << ReadSettings();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, StoredPortTest,
+                         testing::Values(StoredPortCase{nullptr, 1, ID_COMM_COM1},
+                                         StoredPortCase{"0", 1, ID_COMM_COM1},
+                                         StoredPortCase{"4", 4, ID_COMM_COM4},
+                                         StoredPortCase{"7", 7, ID_COMM_COMX},
+                                         StoredPortCase{"300", 300, ID_COMM_COMX}));
+
+TEST_F(ApplicationTest, ViewHandsTheLowByteOfThePortToTheLinkAndStartsBusy)
+{
+    ASSERT_TRUE(Start());
+    CQVXConfigurationView* view = View();
+    ASSERT_NE(view, nullptr);
+    // The port is read after the view exists: the link still has 0.
+    EXPECT_EQ(view->m_link.GetPort(), 0);
+    EXPECT_EQ(view->m_link.GetBaud(), 19200u);
+    EXPECT_EQ(view->m_link.GetResponseDelay(), 20);
+    EXPECT_EQ(view->m_link.GetRetries(), 3);
+    EXPECT_EQ(view->m_nOperation, OP_STARTUP_UPLOAD);
+    EXPECT_EQ(view->m_strProgramStatus, "Uploading");
+    EXPECT_TRUE(view->IsTimerArmed());
+    EXPECT_EQ(Frame()->GetTitle(), "Untitled - QVX Configuration");
+    // The first tick ends the start-up operation.
+    EXPECT_TRUE(RunEventsUntil([view] { return view->IsIdle(); }, 3000));
+    EXPECT_EQ(view->m_strProgramStatus, "IDLE");
+    EXPECT_EQ(view->m_strCommStatus, "Communication Idle");
+}
+
+// COM X: the dialog's checks keep it open; Escape keeps the old port.
+TEST_F(ApplicationTest, ComPortDialogRefusesBadNumbersAndEscapeKeepsThePort)
+{
+    WriteSettings("[Communications]\nComm Port=3\n");
+    ASSERT_TRUE(Start());
+    struct Entry {
+        const char* typed;
+        const char* message;
+    };
+    const Entry entries[] = {
+        {"", "Enter a positive integer."},
+        {"0", "Enter an integer between 1 and 255."},
+        {"256", "Enter an integer between 1 and 255."},
+    };
+    std::vector<bool> stillOpen;
+    ModalScript script([&](wxDialog* dialog) {
+        auto* edit = wxDynamicCast(dialog->FindWindow(IDC_COM_PORT_EDIT), wxTextCtrl);
+        EXPECT_EQ(edit->GetValue(), "3");
+        for (const Entry& entry : entries) {
+            edit->ChangeValue(entry.typed);
+            ClickButton(dialog, wxID_OK);
+            stillOpen.push_back(dialog->IsModal());
+        }
+        PressEscape(dialog);
+    });
+    wxCommandEvent command(wxEVT_MENU, ID_COMM_COMX);
+    Frame()->GetEventHandler()->ProcessEvent(command);
+
+    EXPECT_EQ(stillOpen, std::vector<bool>(3, true));
+    ASSERT_EQ(m_boxes.boxes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_boxes.boxes[i].text, entries[i].message);
+        EXPECT_EQ(m_boxes.boxes[i].type, MB_OK | MB_ICONEXCLAMATION);
+    }
+    EXPECT_EQ(g_nCommPort, 3u);
+}
+
+TEST_F(ApplicationTest, ComPortDialogOffersAStoredNumberAbove255AndOkKeepsIt)
+{
+    WriteSettings("[Communications]\nComm Port=300\n");
+    ASSERT_TRUE(Start());
+    wxString shown;
+    ModalScript script([&](wxDialog* dialog) {
+        shown = wxDynamicCast(dialog->FindWindow(IDC_COM_PORT_EDIT), wxTextCtrl)->GetValue();
+        wxDynamicCast(dialog->FindWindow(IDC_COM_PORT_EDIT), wxTextCtrl)->ChangeValue("12");
+        ClickButton(dialog, wxID_OK);
+    });
+    wxCommandEvent command(wxEVT_MENU, ID_COMM_COMX);
+    Frame()->GetEventHandler()->ProcessEvent(command);
+    EXPECT_EQ(shown, "300");
+    EXPECT_EQ(g_nCommPort, 12u);
+    EXPECT_TRUE(m_boxes.boxes.empty());
+}
+
+TEST_F(ApplicationTest, NumberedComItemsSetThePort)
+{
+    ASSERT_TRUE(Start());
+    for (int port = 1; port <= 4; ++port) {
+        wxCommandEvent command(wxEVT_MENU, ID_COMM_COM1 + port - 1);
+        Frame()->GetEventHandler()->ProcessEvent(command);
+        EXPECT_EQ(g_nCommPort, static_cast<std::uint32_t>(port));
+    }
+}
+
+TEST_F(ApplicationTest, EmbeddingSwitchEndsTheProgramWithoutWindowOrSettings)
+{
+    EXPECT_FALSE(Start({"-Embedding"}));
+    EXPECT_EQ(Frame(), nullptr);
+    Stop();
+    EXPECT_EQ(ReadSettings().find("Comm Port"), std::string::npos);
+}
+
+struct CommandLineCase {
+    std::vector<const char*> args;
+    CCommandLineInfo::ShellCommand command;
+    const char* file;
+    bool embedded;
+};
+
+TEST(CommandLine, SwitchesAndFileNames)
+{
+    const CommandLineCase cases[] = {
+        {{}, CCommandLineInfo::FileNew, "", false},
+        {{"/home/tech/a.cfg"}, CCommandLineInfo::FileOpen, "/home/tech/a.cfg", false},
+        {{"/p", "b.cfg"}, CCommandLineInfo::FilePrint, "b.cfg", false},
+        {{"-p", "b.cfg"}, CCommandLineInfo::FilePrint, "b.cfg", false},
+        {{"/pt", "c.cfg", "printer", "driver", "port"}, CCommandLineInfo::FilePrintTo, "c.cfg", false},
+        {{"/Embedding"}, CCommandLineInfo::FileNew, "", true},
+        {{"-automation"}, CCommandLineInfo::FileNew, "", false},
+        {{"/dde"}, CCommandLineInfo::FileNothing, "", false},
+    };
+    for (const CommandLineCase& c : cases) {
+        wxArrayString args;
+        for (const char* arg : c.args)
+            args.push_back(arg);
+        CCommandLineInfo info;
+        info.ParseCommandLine(args);
+        EXPECT_EQ(info.m_nShellCommand, c.command) << wxJoin(args, ' ');
+        EXPECT_EQ(info.m_strFileName, c.file) << wxJoin(args, ' ');
+        EXPECT_EQ(info.m_bRunEmbedded, c.embedded) << wxJoin(args, ' ');
+    }
+    CCommandLineInfo printTo;
+    printTo.ParseCommandLine(wxSplit("/pt c.cfg printer driver port", ' '));
+    EXPECT_EQ(printTo.m_strPrinterName, "printer");
+    EXPECT_EQ(printTo.m_strDriverName, "driver");
+    EXPECT_EQ(printTo.m_strPortName, "port");
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The main window: lamps and their blink phase, the busy indication and the
+// close rule, the menu, the tag box, and the frame's size.
+#include "tests/ui/UiTestSupport.h"
+
+#include "engine/OperationCodes.h"
+#include "ui/TemplateBuilder.h"
+#include "ui/res/Resource.h"
+
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+namespace {
+
+class MainWindowTest : public RunningProgram {
+protected:
+    void SetUp() override
+    {
+        RunningProgram::SetUp();
+        ASSERT_TRUE(Start());
+        view = View();
+        ASSERT_NE(view, nullptr);
+    }
+
+    // The one lamp showing, or 0 when none or more than one shows.
+    int ShownLamp() const
+    {
+        int shown = 0;
+        for (int lamp : {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW})
+            if (FindControl(view->GetForm(), lamp)->IsShown()) {
+                if (shown)
+                    return 0;
+                shown = lamp;
+            }
+        return shown;
+    }
+
+    wxString ControlText(int id) const
+    {
+        return wxDynamicCast(FindControl(view->GetForm(), id), wxTextCtrl)->GetValue();
+    }
+
+    CQVXConfigurationView* view = nullptr;
+};
+
+TEST_F(MainWindowTest, GreenLampAlternatesAndABadCallInBetweenKeepsThePhase)
+{
+    ASSERT_TRUE(view->SetCommIndicator(CommOk));
+    const int first = ShownLamp();
+    ASSERT_TRUE(first == IDC_LAMP_BRIGHTGREEN || first == IDC_LAMP_DARKGREEN);
+    const int second = first == IDC_LAMP_BRIGHTGREEN ? IDC_LAMP_DARKGREEN : IDC_LAMP_BRIGHTGREEN;
+
+    struct Step {
+        int kind;
+        int lamp;
+        const char* text;
+    };
+    const Step steps[] = {
+        {CommOk, second, "Communication OK"},
+        {CommOk, first, "Communication OK"},
+        {CommBad, IDC_LAMP_RED, "Bad Communication"},
+        {CommOk, second, "Communication OK"},
+        {CommIdle, IDC_LAMP_YELLOW, "Communication Idle"},
+        {7, IDC_LAMP_YELLOW, "Communication Idle"},   // unknown kind: nothing changes
+        {-1, IDC_LAMP_YELLOW, "Communication Idle"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_TRUE(view->SetCommIndicator(step.kind));
+        EXPECT_EQ(ShownLamp(), step.lamp) << step.kind;
+        EXPECT_EQ(view->m_strCommStatus, step.text);
+        EXPECT_EQ(ControlText(IDC_COMM_STATUS), step.text);
+    }
+}
+
+TEST_F(MainWindowTest, EveryIndicatorCallRewritesThePanelFromItsStrings)
+{
+    wxDynamicCast(FindControl(view->GetForm(), IDC_TAG), wxTextCtrl)->ChangeValue("TYPED");
+    view->m_strTag = "KEPT";
+    view->m_strDeviceStatus = "QVX OK\r\r\n";
+    view->SetCommIndicator(CommIdle);
+    EXPECT_EQ(ControlText(IDC_TAG), "KEPT");
+    EXPECT_EQ(ControlText(IDC_DEVICE_STATUS), "QVX OK\n");
+    // Taking the controls back keeps the member's own line ends.
+    EXPECT_TRUE(view->UpdateData(true));
+    EXPECT_EQ(view->m_strDeviceStatus, "QVX OK\r\r\n");
+}
+
+TEST_F(MainWindowTest, BusyRefusesTheCloseAndShowsWhyUntilIdle)
+{
+    CMainFrame* frame = Frame();
+    view->SetBusyIndication(true);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Program must be idle to exit");
+    EXPECT_FALSE(frame->Close(false));
+    RunEventsFor(50);
+    EXPECT_EQ(Frame(), frame);
+
+    BecomeIdle();
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), " ");
+    EXPECT_TRUE(frame->Close(false));
+    EXPECT_TRUE(RunEventsUntil([this] { return Frame() == nullptr; }));
+}
+
+TEST_F(MainWindowTest, OperationCommandsFollowTheIdleAndBusyRules)
+{
+    CMainFrame* frame = Frame();
+    auto enabled = [frame](int command) {
+        frame->GetMenuBar()->UpdateMenus();
+        frame->GetToolBar()->UpdateWindowUI();
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(command);
+        return item ? item->IsEnabled() : frame->GetToolBar()->GetToolEnabled(command);
+    };
+    const int idleOnly[] = {ID_TRANSFER_UPLOAD, ID_UPLOAD_BUTTON, ID_TRANSFER_DOWNLOAD, ID_DOWNLOAD_BUTTON,
+                            ID_MONITORING_MONITOR, ID_MONITOR_BUTTON, ID_VIEW_PLV_INFORMATION, ID_APP_EXIT};
+    const int busyOnly[] = {ID_MONITORING_STOP, ID_STOP_BUTTON};
+    for (bool busy : {true, false}) {
+        for (int command : idleOnly)
+            EXPECT_EQ(enabled(command), !busy) << command << (busy ? " busy" : " idle");
+        for (int command : busyOnly)
+            EXPECT_EQ(enabled(command), busy) << command << (busy ? " busy" : " idle");
+        BecomeIdle();
+    }
+}
+
+TEST_F(MainWindowTest, MenuHasNoSetIdentityAndTheDesignedTitles)
+{
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    EXPECT_EQ(bar->FindItem(ID_TRANSFER_SET_IDENTITY), nullptr);
+    const char* titles[] = {"File", "View", "Transfer", "Communications", "Monitoring", "Help"};
+    ASSERT_EQ(bar->GetMenuCount(), std::size(titles));
+    for (size_t i = 0; i < std::size(titles); ++i)
+        EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
+    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
+    EXPECT_EQ(bar->FindItem(ID_FILE_NEW)->GetHelp(), "Set Default Configuration");
+    EXPECT_EQ(Frame()->GetToolBar()->GetToolShortHelp(ID_MONITOR_BUTTON), "Monitor");
+    EXPECT_EQ(Frame()->GetToolBar()->GetToolLongHelp(ID_MONITOR_BUTTON), "Monitor HART variables ");
+    EXPECT_EQ(Frame()->GetToolBar()->GetToolsCount(), 12u);
+    EXPECT_EQ(Frame()->GetStatusBar()->GetFieldsCount(), 4);
+}
+
+TEST_F(MainWindowTest, TagLongerThanEightCharactersIsRefusedWithTheFocusInTheBox)
+{
+    auto* tag = wxDynamicCast(FindControl(view->GetForm(), IDC_TAG), wxTextCtrl);
+    // Typing stops at 8; a longer text can only come in from outside.
+    tag->SetMaxLength(0);
+    tag->ChangeValue("ABCDEFGHI");
+    view->m_strDeviceInfo = "before";
+    EXPECT_FALSE(view->UpdateData(true));
+    ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"Enter no more than 8 characters."});
+    EXPECT_EQ(m_boxes.boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(wxWindow::FindFocus(), tag);
+
+    tag->ChangeValue("ABCDEFGH");
+    EXPECT_TRUE(view->UpdateData(true));
+    EXPECT_EQ(view->m_strTag, "ABCDEFGH");
+}
+
+TEST_F(MainWindowTest, FrameClientAreaIsExactlyTheForm)
+{
+    const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
+    EXPECT_EQ(view->GetForm()->GetSize(), TemplateClientSize(*form));
+    EXPECT_EQ(Frame()->GetClientSize(), TemplateClientSize(*form));
+    wxWindow* placeholder = FindControl(view->GetForm(), IDC_SHEET_PLACEHOLDER);
+    EXPECT_FALSE(placeholder->IsShown());
+    EXPECT_EQ(view->m_sheet->GetRect(), placeholder->GetRect());
+    EXPECT_EQ(view->m_sheet->GetPageCount(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "tests/ui/UiTestSupport.h"
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    wxStopWatch watch;
+    while (!done()) {
+        if (watch.Time() > timeoutMs)
+            return false;
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+void RunEventsFor(int milliseconds)
+{
+    RunEventsUntil([] { return false; }, milliseconds);
+}
+
+ModalScript::ModalScript(std::function<void(wxDialog*)> script) : m_script(std::move(script))
+{
+    Register();
+}
+
+ModalScript::~ModalScript()
+{
+    Unregister();
+}
+
+int ModalScript::Enter(wxDialog* dialog)
+{
+    if (m_script) {
+        auto script = std::move(m_script);
+        m_script = nullptr;
+        // Run once the modal loop is going, as a user's input would.
+        dialog->CallAfter([script, dialog] { script(dialog); });
+    }
+    return wxID_NONE;
+}
+
+void ClickButton(wxWindow* dialog, int windowId)
+{
+    wxCommandEvent click(wxEVT_BUTTON, windowId);
+    click.SetEventObject(dialog->FindWindow(windowId));
+    dialog->GetEventHandler()->ProcessEvent(click);
+}
+
+void PressEscape(wxWindow* dialog)
+{
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(key);
+}
+
+void FreshHome::SetUp()
+{
+    char pattern[] = "/tmp/qvx-ui-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_home = pattern;
+    std::filesystem::create_directories(m_home + "/run");
+    setenv("HOME", m_home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_home + "/.config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
+}
+
+void FreshHome::TearDown()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_home, ignored);
+}
+
+std::string FreshHome::ReadSettings() const
+{
+    std::ifstream in(CQVXConfigurationApp::SettingsPath().utf8_string());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void FreshHome::WriteSettings(const std::string& text) const
+{
+    const std::filesystem::path path(CQVXConfigurationApp::SettingsPath().utf8_string());
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+void RunningProgram::SetUp()
+{
+    FreshHome::SetUp();
+}
+
+void RunningProgram::TearDown()
+{
+    Stop();
+    FreshHome::TearDown();
+}
+
+bool RunningProgram::Start(const std::vector<wxString>& args)
+{
+    m_started = true;
+    wxArrayString list;
+    for (const wxString& arg : args)
+        list.push_back(arg);
+    return App().InitInstance(list);
+}
+
+void RunningProgram::BecomeIdle()
+{
+    if (CQVXConfigurationView* view = View())
+        view->OnTimer(view->m_nTimerId);
+}
+
+void RunningProgram::Stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    if (CMainFrame* frame = Frame()) {
+        if (CQVXConfigurationView* view = View())
+            view->m_nOperation = OP_IDLE;
+        frame->Close(true);
+        RunEventsUntil([] { return wxTopLevelWindows.empty(); });
+    }
+    App().SetTopWindow(nullptr);
+    App().ExitInstance();
+}
+
+CMainFrame* RunningProgram::Frame() const
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = wxDynamicCast(window, CMainFrame))
+            if (!frame->IsBeingDeleted() && !wxPendingDelete.Member(frame))
+                return frame;
+    return nullptr;
+}
