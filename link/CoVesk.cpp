@@ -147,9 +147,9 @@ HRESULT CoVesk::SendFrame(const Bytes& frame)
     // in the descriptor's state here, so it fails only with the descriptor.
     if (!serial::IsOpen(m_fd))
         return VESK_E_GET_MASK;
-    // A late reply to an earlier request would otherwise be taken as this
-    // request's reply: replies carry no sequence, only a point number that is
-    // not compared.
+    // Whatever came unasked goes before the request: stray bytes and late
+    // replies that are already in. A late reply still on its way is read past
+    // by ReceiveFrame, which compares the reply's point with the request's.
     serial::DiscardInput(m_fd);
     for (uint8_t byte : frame) {
         if (int err = serial::WriteByte(m_fd, byte, m_timeouts); err != 0)
@@ -179,36 +179,45 @@ void CoVesk::WaitPumping(uint16_t ms)
     }
 }
 
-HRESULT CoVesk::ReceiveFrame(Bytes* reply, uint8_t* resultCode)
+HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* resultCode)
 {
     HRESULT hr = S_OK;
     if (m_fd < 0)
         hr = VESK_E_PROCEDURE;
     else if (!serial::IsOpen(m_fd))
         hr = VESK_E_GET_TIMEOUTS;
-    else
-        m_timeouts = {serial::kMaxDword, serial::kMaxDword, kFirstByteTimeoutMs, CharTime() + 2, 15};
     reply->clear();
     if (hr != S_OK)
         return hr;
 
-    uint8_t first = 0;
-    size_t got = 0;
-    if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got); err != 0)
-        return VeskSystemError(err);
-    if (got == 0 || first == 0) {
-        *resultCode = VESK_RC_NO_DATA;
-        return S_OK;
-    }
-    const size_t rest = first & 0x7F;
-    reply->assign(rest + 1, first);
-
+    // A late reply to an earlier request can still be on its way; it names
+    // another point and is read past, all within the one first-byte time-out.
+    const int64_t firstByteEnd = NowNs() + int64_t(kFirstByteTimeoutMs) * 1000000;
     const uint32_t c = CharTime();
-    m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
-    // Positions that receive nothing keep the first byte's value; the frame
-    // check then reports the short frame.
-    if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got); err != 0)
-        return VeskSystemError(err);
+    for (;;) {
+        // At least 1 ms, so a reply queued right behind a stale one is still taken.
+        const int64_t leftMs = std::max<int64_t>(1, (firstByteEnd - NowNs()) / 1000000);
+        m_timeouts = {serial::kMaxDword, serial::kMaxDword, static_cast<uint32_t>(leftMs), c + 2, 15};
+        uint8_t first = 0;
+        size_t got = 0;
+        if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got); err != 0)
+            return VeskSystemError(err);
+        if (got == 0 || first == 0) {
+            reply->clear();
+            *resultCode = VESK_RC_NO_DATA;
+            return S_OK;
+        }
+        const size_t rest = first & 0x7F;
+        reply->assign(rest + 1, first);
+
+        m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
+        // Positions that receive nothing keep the first byte's value; the frame
+        // check then reports the short frame.
+        if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got); err != 0)
+            return VeskSystemError(err);
+        if (!IsStaleReply(*reply, request, m_tunnel))
+            break;
+    }
     *resultCode = CheckReply(*reply, m_tunnel);
     return S_OK;
 }
@@ -224,7 +233,7 @@ HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode
         hr = SendFrame(request);
         if (hr == S_OK) {
             WaitPumping(m_responseDelay);
-            hr = ReceiveFrame(reply, resultCode);
+            hr = ReceiveFrame(request, reply, resultCode);
             if (hr == S_OK && *resultCode == 0)
                 break;
         }

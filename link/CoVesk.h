@@ -57,7 +57,8 @@ public:
     HRESULT SendFrame(const Bytes& frame);
     // Waits while the calling thread's GUI events keep being dispatched.
     static void WaitPumping(uint16_t ms);
-    HRESULT ReceiveFrame(Bytes* reply, uint8_t* resultCode);
+    // Reads the reply to `request`, passing over late replies to earlier ones.
+    HRESULT ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* resultCode);
     bool PortOpen() const { return m_fd >= 0; }
 
     // Point transactions

@@ -330,21 +330,27 @@ TEST_F(CoVeskTest, VanishedPortGivesAnErrorNotAHang)
     EXPECT_TRUE(again != S_OK || code != 0) << std::hex << again;
 }
 
-TEST_F(CoVeskTest, LateReplyIsNotTakenForTheNextRequest)
+// A reply that comes after the first-byte time-out is still on its way when
+// the next request goes out; that request reads past it to its own reply,
+// whether the late one differs in the outer point or only in the tunnelled one.
+TEST_F(CoVeskTest, LateReplyIsReadPastByTheNextRequest)
 {
-    sim->SetValue(0x0503, 5);
-    Fault late{FaultKind::Delay};
-    late.delayMs = 700;  // past the 500 ms first-byte time-out
-    late.times = 1;
-    sim->SetFault(0x0061, late);
-    USHORT type = 0;
-    EXPECT_EQ(link->ReadU16(0x0061, &type, &code), S_OK);
-    EXPECT_EQ(code, VESK_RC_NO_DATA);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the late reply is in by now
-    BYTE retries = 0;
-    EXPECT_EQ(link->ReadU8(0x0503, &retries, &code), S_OK);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(retries, 5);
+    for (const USHORT tunnel : {USHORT(0), USHORT(0x0100)}) {
+        SCOPED_TRACE(tunnel);
+        sim->SetTunnelPoint(tunnel);
+        link->put_tunnel(tunnel);
+        Fault late{FaultKind::Delay};
+        late.delayMs = 600;  // past the 500 ms first-byte time-out
+        late.times = 1;
+        sim->SetFault(0x0061, late);
+        USHORT value = 0;
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+        EXPECT_EQ(code, VESK_RC_NO_DATA);
+        EXPECT_EQ(link->ReadU16(0x0068, &value, &code), S_OK);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(value, 0x0102);
+        sim->ClearFaults();
+    }
 }
 
 TEST_F(CoVeskTest, WaitDispatchesPendingEvents)
