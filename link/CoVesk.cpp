@@ -208,13 +208,15 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
             return S_OK;
         }
         const size_t rest = first & 0x7F;
-        reply->assign(rest + 1, first);
+        reply->assign(rest + 1, 0);
+        (*reply)[0] = first;
 
         m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
-        // Positions that receive nothing keep the first byte's value; the frame
-        // check then reports the short frame.
         if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got); err != 0)
             return VeskSystemError(err);
+        // Only the bytes that arrived are judged: a frame cut short is partial,
+        // whatever filler would have made of its checksum.
+        reply->resize(1 + got);
         if (!IsStaleReply(*reply, request, m_tunnel))
             break;
     }

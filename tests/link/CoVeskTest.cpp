@@ -192,7 +192,7 @@ TEST_F(CoVeskTest, RetriesWithPausesOnEveryKindOfFailure)
         {"silence", {FaultKind::Silence}, VESK_RC_NO_DATA},
         {"error reply", {FaultKind::ErrorCode, 3}, 3},
         {"bad checksum", {FaultKind::BadChecksum}, VESK_RC_CHECKSUM},
-        {"cut short", {FaultKind::Truncated, 0, 1}, VESK_RC_CHECKSUM},
+        {"cut short", {FaultKind::Truncated, 0, 1}, VESK_RC_PARTIAL},
     };
     link->put_retries(2);
     for (const Case& c : cases) {
@@ -210,6 +210,34 @@ TEST_F(CoVeskTest, RetriesWithPausesOnEveryKindOfFailure)
         // adds the 500 ms first-byte time-out to each attempt.
         EXPECT_GE(elapsed, 3 * 20 + 2 * 500) << c.what;
         EXPECT_LT(elapsed, 6000) << c.what;
+    }
+}
+
+// Only the bytes that arrived are judged. A reply of 0x9000 cut to 05 00 61 90
+// is the case where filling the gap with copies of the count byte (05 05)
+// would make the checksum come out right and invent the value 0x9005.
+TEST_F(CoVeskTest, CutShortReplyIsPartialAndNeverAValue)
+{
+    sim->SetValue(0x0061, 0x9000);
+    for (unsigned cut = 1; cut <= 5; ++cut) {
+        sim->SetFault(0x0061, {FaultKind::Truncated, 0, cut});
+        USHORT value = 0xEEEE;
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK) << cut;
+        EXPECT_EQ(code, VESK_RC_PARTIAL) << cut;
+        EXPECT_EQ(value, 0) << cut;
+    }
+    // Through a tunnel: the outer frame cut short, and the inner one.
+    sim->ClearFaults();
+    sim->SetTunnelPoint(0x0100);
+    link->put_tunnel(0x0100);
+    const std::pair<int, uint8_t> tunnelled[] = {{0x0100, VESK_RC_PARTIAL}, {0x0061, VESK_RC_TUNNEL_PARTIAL}};
+    for (auto [point, expected] : tunnelled) {
+        sim->ClearFaults();
+        sim->SetFault(point, {FaultKind::Truncated, 0, 2});
+        USHORT value = 0xEEEE;
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK) << point;
+        EXPECT_EQ(code, expected) << point;
+        EXPECT_EQ(value, 0) << point;
     }
 }
 
