@@ -105,6 +105,21 @@ CCoVesk::~CCoVesk()
     }
 }
 
+bool CCoVesk::BeginCall()
+{
+    // A second call can only come from a handler dispatched during the first
+    // one's waits. Preparing the link for it would release the instance the
+    // first call is running in.
+    if (m_bInCall) {
+        ReportComError(VESK_E_PROCEDURE);
+        return false;
+    }
+    if (!PrepareLink())
+        return false;
+    m_bInCall = true;
+    return true;
+}
+
 bool CCoVesk::PrepareLink()
 {
     m_resultCode = VESK_RC_OK;
@@ -194,10 +209,11 @@ bool CCoVesk::ReportResultCode(uint16_t point, uint8_t code)
 template <class Call>
 std::optional<bool> CCoVesk::Exchange(uint16_t point, Call&& call)
 {
-    if (!PrepareLink())
+    if (!BeginCall())
         return std::nullopt;
     BYTE code = VESK_RC_OK;
     const HRESULT hr = call(m_pLink, &code);
+    m_bInCall = false;
     // The component's system-error codes have the severity bit clear, so
     // anything but S_OK is a failure.
     if (hr != S_OK) {
@@ -271,12 +287,13 @@ bool CCoVesk::WriteS8(uint16_t point, int8_t value)
 
 bool CCoVesk::ReadBytes(uint16_t point, uint8_t expectedSize, uint8_t* destination)
 {
-    if (!PrepareLink())
+    if (!BeginCall())
         return false;
     BYTE size = expectedSize;
     BYTE* block = nullptr;
     BYTE code = VESK_RC_OK;
     const HRESULT hr = m_pLink->ReadBytes(point, &size, &block, &code);
+    m_bInCall = false;
     if (hr != S_OK) {
         ReportComError(hr);
         if (block)
@@ -377,9 +394,10 @@ bool CCoVesk::ReadS8(uint16_t point, int8_t* destination)
 bool CCoVesk::Check()
 {
     // Unset settings or a link that cannot be made are a failed check.
-    if (!PrepareLink())
+    if (!BeginCall())
         return false;
     const HRESULT hr = m_pLink->Check();
+    m_bInCall = false;
     if (hr != S_OK) {
         ReportComError(hr);
         return false;

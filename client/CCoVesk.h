@@ -63,6 +63,10 @@ public:
     void SetReportResults(bool report);
 
 protected:
+    // Refuses (with a box) a call made while another call of this link is
+    // still running, else prepares the link and marks the call as running;
+    // the caller clears the mark when the component call returns.
+    bool BeginCall();
     // Clears the result code and replaces the held component instance by a
     // new one carrying the current settings. False (after reporting) when
     // that fails; false without a box when baud or port is unset.
@@ -90,4 +94,5 @@ private:
     uint8_t m_reportResults = 1;
     uint8_t m_reportComErrors = 1;
     uint16_t m_tunnel = 0;
+    bool m_bInCall = false;  // a component call of this link is running
 };

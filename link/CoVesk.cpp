@@ -228,9 +228,15 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
 
 HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     HRESULT hr = OpenPort();
     if (hr != S_OK)
         return hr;
+    // The waits below dispatch the thread's events. A handler that calls this
+    // object meanwhile would use or close the port under this exchange, so
+    // such a call is refused while the flag is set.
+    m_inTransaction = true;
     for (unsigned attempt = 0; attempt <= m_retries; ++attempt) {
         hr = SendFrame(request);
         if (hr == S_OK) {
@@ -242,6 +248,7 @@ HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode
         if (attempt < m_retries)
             WaitPumping(kRetryPauseMs);
     }
+    m_inTransaction = false;
     if (m_exclusive == 0)
         ClosePort();
     return hr;
@@ -249,6 +256,7 @@ HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode
 
 HRESULT CoVesk::ReadValue(uint16_t point, unsigned size, uint32_t* value, uint8_t* resultCode)
 {
+    const Hold hold(this);
     *value = 0;
     const Bytes request = BuildRequest(point, false, {}, m_tunnel, resultCode);
     Bytes reply;
@@ -267,6 +275,7 @@ HRESULT CoVesk::ReadValue(uint16_t point, unsigned size, uint32_t* value, uint8_
 
 HRESULT CoVesk::WriteValue(uint16_t point, unsigned size, uint32_t value, uint8_t* resultCode)
 {
+    const Hold hold(this);
     Bytes data(size);
     for (unsigned i = 0; i < size; ++i)
         data[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
@@ -325,6 +334,7 @@ HRESULT CoVesk::ReadBytes(USHORT point, BYTE* size, BYTE** data, BYTE* vesk_code
 {
     if (!size || !data || !vesk_code)
         return E_POINTER;
+    const Hold hold(this);
     *data = nullptr;
     const Bytes request = BuildRequest(point, false, {}, m_tunnel, vesk_code);
     Bytes reply;
@@ -384,12 +394,15 @@ HRESULT CoVesk::WriteBytes(USHORT point, BYTE size, BYTE* data, BYTE* vesk_code)
     const Bytes request = BuildRequest(point, true, bytes, m_tunnel, vesk_code);
     if (request.empty())
         return S_OK;  // refused before anything was opened or sent
+    const Hold hold(this);
     Bytes reply;
     return Transact(request, &reply, vesk_code);
 }
 
 HRESULT CoVesk::Check()
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     const HRESULT hr = OpenPort();
     if (m_exclusive == 0)
         ClosePort();
@@ -397,6 +410,8 @@ HRESULT CoVesk::Check()
 }
 
 // ---- Properties -----------------------------------------------------------
+// Setters refuse while a transaction runs: each one changes what the exchange
+// in progress is using.
 
 HRESULT CoVesk::get_baud(UINT* pVal)
 {
@@ -408,6 +423,8 @@ HRESULT CoVesk::get_baud(UINT* pVal)
 
 HRESULT CoVesk::put_baud(UINT newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     if (!Supported(newVal))
         return S_OK;  // an unsupported rate is ignored
     if (newVal != m_baud)
@@ -427,6 +444,8 @@ HRESULT CoVesk::get_port(BYTE* pVal)
 
 HRESULT CoVesk::put_port(BYTE newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     if (newVal != m_port)
         ClosePort();
     m_port = newVal;
@@ -443,6 +462,8 @@ HRESULT CoVesk::get_responseDelay(USHORT* pVal)
 
 HRESULT CoVesk::put_responseDelay(USHORT newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     m_responseDelay = newVal <= kMinResponseDelay ? kMinResponseDelay : newVal;
     return S_OK;
 }
@@ -457,6 +478,8 @@ HRESULT CoVesk::get_exclusive(BYTE* pVal)
 
 HRESULT CoVesk::put_exclusive(BYTE newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     m_exclusive = newVal != 0 ? 1 : 0;
     if (m_exclusive == 0)
         ClosePort();
@@ -473,6 +496,8 @@ HRESULT CoVesk::get_retries(BYTE* pVal)
 
 HRESULT CoVesk::put_retries(BYTE newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     m_retries = newVal;
     return S_OK;
 }
@@ -487,6 +512,8 @@ HRESULT CoVesk::get_tunnel(USHORT* pVal)
 
 HRESULT CoVesk::put_tunnel(USHORT newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     m_tunnel = newVal;
     return S_OK;
 }

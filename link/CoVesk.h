@@ -79,6 +79,20 @@ private:
         ULONG STDMETHODCALLTYPE Release() override;
     };
 
+    // Held by every method that runs a transaction: a handler dispatched
+    // during its waits may drop the caller's last reference, and the object
+    // must outlive the call that is still running in it.
+    class Hold {
+    public:
+        explicit Hold(CoVesk* self) : self_(self) { self_->AddRef(); }
+        ~Hold() { self_->Release(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        CoVesk* self_;
+    };
+
     serial::Timeouts IdleTimeouts() const;
 
     Inner inner_;
@@ -93,6 +107,7 @@ private:
     uint8_t m_exclusive = 0;
     uint8_t m_retries = 0;
     int m_fd = -1;  // the port counts as open exactly while this is valid
+    bool m_inTransaction = false;  // other calls are refused while it is set
     serial::Timeouts m_timeouts;
 };
 

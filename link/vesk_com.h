@@ -12,6 +12,8 @@ extern const GUID LIBID_VESK_COMLib;
 }
 
 // Failure HRESULTs of the link component.
+// Reading with the port closed, or a call made while another call on the same
+// object is still running (from a handler dispatched during its waits).
 constexpr HRESULT VESK_E_PROCEDURE = MakeHResult(0xA0000001);
 constexpr HRESULT VESK_E_NO_PORT = MakeHResult(0xA0000002);
 constexpr HRESULT VESK_E_OPEN = MakeHResult(0xA0000003);

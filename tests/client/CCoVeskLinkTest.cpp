@@ -8,6 +8,8 @@
 #include "sim/QvxSimulator.h"
 #include "tests/client/MessageBoxRecorder.h"
 
+#include <glib.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -478,6 +480,41 @@ TEST_F(CCoVeskLink, PortVanishingMidCallShowsTheSystemErrorText)
     EXPECT_FALSE(vesk.ReadU16(kTypePoint, &type));
     EXPECT_EQ(vesk.GetResultCode(), 0);
     EXPECT_THAT(boxes.Texts(), ElementsAre("The VESK COM call failed with error: " + SystemErrorText(EIO)));
+}
+
+// The wait for the reply dispatches the program's events. A handler that
+// uses the same link meanwhile is refused at once with a box, and the call in
+// progress keeps its component instance and its answer.
+TEST_F(CCoVeskLink, CallFromAHandlerDuringTheWaitIsRefused)
+{
+    struct Probe {
+        CCoVesk* vesk;
+        bool ran = false;
+        bool answer = true;
+        uint16_t value = 0x5A5A;
+    } probe{&vesk};
+    vesk.SetResponseDelay(200);
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            auto* p = static_cast<Probe*>(data);
+            p->ran = true;
+            p->answer = p->vesk->ReadU16(kU16Point, &p->value);
+            return G_SOURCE_REMOVE;
+        },
+        &probe);
+    uint16_t type = 0;
+    EXPECT_TRUE(vesk.ReadU16(kTypePoint, &type));
+    EXPECT_EQ(type, 58);
+    ASSERT_TRUE(probe.ran);
+    EXPECT_FALSE(probe.answer);
+    EXPECT_EQ(probe.value, 0x5A5A);  // no component call was made for it
+    EXPECT_THAT(boxes.Texts(), ElementsAre("The VESK COM call failed with a procedure error"));
+    EXPECT_EQ(sim->RequestCount(kU16Point), 0u);
+
+    // Once the call is over, the link takes calls again.
+    EXPECT_TRUE(vesk.ReadU16(kU16Point, &probe.value));
+    EXPECT_EQ(probe.value, 0x0201);
 }
 
 // ---- Result codes ------------------------------------------------------------

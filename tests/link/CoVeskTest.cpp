@@ -393,6 +393,58 @@ TEST_F(CoVeskTest, WaitDispatchesPendingEvents)
     EXPECT_GE(ticks, 10);
 }
 
+// The waits dispatch the thread's events. A handler that calls the same
+// object meanwhile is refused at once and changes nothing; the call in
+// progress ends with its own answer, also when the handler drops the last
+// reference to the object.
+TEST_F(CoVeskTest, CallFromAHandlerDuringTheWaitIsRefused)
+{
+    struct Probe {
+        ICoVesk* link;
+        bool release;
+        HRESULT read = S_OK, put = S_OK, check = S_OK;
+        USHORT value = 0xEEEE;
+        BYTE code = 0xEE;
+    };
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "last reference dropped" : "reference kept");
+        ICoVesk* object = Create();
+        ASSERT_NE(object, nullptr);
+        object->put_port(1);
+        object->put_baud(19200);
+        object->put_responseDelay(200);
+        Probe probe{object, release};
+        g_timeout_add(
+            50,
+            [](gpointer data) -> gboolean {
+                auto* p = static_cast<Probe*>(data);
+                p->read = p->link->ReadU16(0x0068, &p->value, &p->code);
+                p->put = p->link->put_port(2);
+                p->check = p->link->Check();
+                if (p->release)
+                    p->link->Release();
+                return G_SOURCE_REMOVE;
+            },
+            &probe);
+        USHORT value = 0;
+        EXPECT_EQ(object->ReadU16(0x0061, &value, &code), S_OK);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(value, 58);
+        EXPECT_EQ(probe.read, VESK_E_PROCEDURE);
+        EXPECT_EQ(probe.value, 0);
+        EXPECT_EQ(probe.code, 0);
+        EXPECT_EQ(probe.put, VESK_E_PROCEDURE);
+        EXPECT_EQ(probe.check, VESK_E_PROCEDURE);
+        if (!release) {
+            BYTE port = 0;
+            object->get_port(&port);
+            EXPECT_EQ(port, 1);
+            object->Release();
+        }
+    }
+    EXPECT_EQ(sim->RequestCount(0x0068), 0u);
+}
+
 TEST_F(CoVeskTest, PropertyRules)
 {
     ICoVesk* fresh = Create();
