@@ -139,6 +139,15 @@ void CoVesk::ClosePort()
     }
 }
 
+HRESULT CoVesk::LineFailed(int err)
+{
+    // A read or write call fails only when the port has hung up (adapter
+    // unplugged, pty closed). Held open, it would fail every later call too;
+    // closed, the next call opens it afresh and Check reports the loss.
+    ClosePort();
+    return VeskSystemError(err);
+}
+
 HRESULT CoVesk::SendFrame(const Bytes& frame)
 {
     if (m_fd < 0)
@@ -153,7 +162,7 @@ HRESULT CoVesk::SendFrame(const Bytes& frame)
     serial::DiscardInput(m_fd);
     for (uint8_t byte : frame) {
         if (int err = serial::WriteByte(m_fd, byte, m_timeouts); err != 0)
-            return VeskSystemError(err);
+            return LineFailed(err);
     }
     serial::Drain(m_fd);
     return S_OK;
@@ -201,7 +210,7 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
         uint8_t first = 0;
         size_t got = 0;
         if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got); err != 0)
-            return VeskSystemError(err);
+            return LineFailed(err);
         if (got == 0 || first == 0) {
             reply->clear();
             *resultCode = VESK_RC_NO_DATA;
@@ -213,7 +222,7 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
 
         m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
         if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got); err != 0)
-            return VeskSystemError(err);
+            return LineFailed(err);
         // Only the bytes that arrived are judged: a frame cut short is partial,
         // whatever filler would have made of its checksum.
         reply->resize(1 + got);
@@ -245,6 +254,9 @@ HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode
             if (hr == S_OK && *resultCode == 0)
                 break;
         }
+        // A port that hung up is closed: no further attempt can reach the device.
+        if (!PortOpen())
+            break;
         if (attempt < m_retries)
             WaitPumping(kRetryPauseMs);
     }

@@ -94,6 +94,8 @@ private:
     };
 
     serial::Timeouts IdleTimeouts() const;
+    // Closes the port after a failed read or write call; the VESK_E_SYSTEM form of err.
+    HRESULT LineFailed(int err);
 
     Inner inner_;
     IUnknown* outer_;

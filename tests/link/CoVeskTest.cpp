@@ -358,6 +358,43 @@ TEST_F(CoVeskTest, VanishedPortGivesAnErrorNotAHang)
     EXPECT_TRUE(again != S_OK || code != 0) << std::hex << again;
 }
 
+// In exclusive use the port stays open between calls. A call that finds it
+// hung up (adapter unplugged, between calls or during the call) closes it,
+// so Check reports the loss and a later call opens the port afresh once the
+// device is back.
+TEST_F(CoVeskTest, ExclusivePortRecoversAfterAHangUp)
+{
+    // A number with no /dev/ttyS device behind it: while the entry is gone,
+    // so is the port.
+    constexpr BYTE kCom = 99;
+    qvxsim::Options options;
+    options.comNumber = kCom;
+    options.portsDir = g_env->dir + "/ports";
+    sim = std::make_unique<qvxsim::Simulator>(options);
+    ASSERT_TRUE(sim->Start());
+    link->put_port(kCom);
+    link->put_exclusive(1);
+    link->put_retries(3);
+    for (const bool midCall : {false, true}) {
+        SCOPED_TRACE(midCall ? "during a call" : "between calls");
+        USHORT value = 0;
+        ASSERT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+        if (midCall)
+            sim->SetFault(0x0061, {FaultKind::ClosePty});
+        else
+            sim->ClosePty();
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), VeskSystemError(EIO));
+        EXPECT_EQ(link->Check(), VESK_E_NO_PORT);
+
+        sim->ClearFaults();
+        ASSERT_TRUE(sim->Start());
+        EXPECT_EQ(link->Check(), S_OK);
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(value, 58);
+    }
+}
+
 // A reply that comes after the first-byte time-out is still on its way when
 // the next request goes out; that request reads past it to its own reply,
 // whether the late one differs in the outer point or only in the tunnelled one.
