@@ -103,10 +103,13 @@ HRESULT CoVesk::OpenPort()
         case ENOENT:
         case ENXIO:
         case ENODEV: return VESK_E_NO_PORT;
+        // Held by another open: flock, or TIOCEXCL set by a program that does not use flock.
         case EBUSY:
-        case EWOULDBLOCK:
+        case EWOULDBLOCK: return VESK_E_OPEN;
+        // The user may not use the device (not in its group, dialout on
+        // Debian); nobody else need hold it, so say so with the errno.
         case EACCES:
-        case EPERM: return VESK_E_OPEN;
+        case EPERM: return VeskSystemError(-fd);
         default: return VESK_E_FAIL;
         }
     }

@@ -28,7 +28,8 @@ constexpr HRESULT VESK_E_WRITE = MakeHResult(0xA000000A);
 constexpr HRESULT VESK_E_READ = MakeHResult(0xA000000B);
 constexpr HRESULT VESK_E_TIMEOUT = MakeHResult(0xA000000C);
 constexpr HRESULT VESK_E_FAIL = MakeHResult(0xA000FFFF);
-// A failed read or write call of the port: this bit ORed with the errno.
+// A failed read or write call of the port, or a port the user may not open:
+// this bit ORed with the errno.
 // The severity bit is clear, so callers must treat any non-zero HRESULT as failure.
 constexpr HRESULT VESK_E_SYSTEM = MakeHResult(0x28000000);
 constexpr HRESULT VeskSystemError(int err) { return VESK_E_SYSTEM | (err & 0xFFFF); }

@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ComErrorCase{0x28000000u | EIO, "The VESK COM call failed with error: " + SystemErrorText(EIO)},
         ComErrorCase{0x28000000u | ENOENT, "The VESK COM call failed with error: " + SystemErrorText(ENOENT)},
+        // A port the user may not open.
+        ComErrorCase{0x28000000u | EACCES, "The VESK COM call failed with error: Permission denied"},
         ComErrorCase{0xA8000000u | EBADF, "The VESK COM call failed with error: " + SystemErrorText(EBADF)},
         ComErrorCase{0x8800000Du, "The VESK COM call failed with error: " + SystemErrorText(EACCES)}));
 

@@ -5,8 +5,13 @@
 #include "sim/QvxSimulator.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -341,6 +346,46 @@ TEST_F(CoVeskTest, PortErrors)
     fresh->put_baud(19200);
     EXPECT_EQ(fresh->Check(), S_OK);
     fresh->Release();
+}
+
+// A port the user may not open is a system error carrying the errno (shown
+// as "Permission denied"), not VESK_E_OPEN: nobody else holds it. Root opens
+// any device, so the open is made in a child that has given up root.
+TEST_F(CoVeskTest, PortTheUserMayNotOpenIsASystemError)
+{
+    char templ[] = "/tmp/vesk-denied-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    const std::string dir = templ;
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string device = dir + "/com5";
+    ASSERT_EQ(close(open(device.c_str(), O_CREAT | O_WRONLY, 0)), 0);  // no permissions at all
+    link->put_port(5);
+
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("VESK_PORTS_DIR", dir.c_str(), 1);
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            const uid_t uid = nobody ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody ? nobody->pw_gid : 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(2);
+        }
+        const HRESULT hr[2] = {link->Check(), link->WriteU8(0x0503, 1, &code)};
+        _exit(write(result[1], hr, sizeof hr) == sizeof hr ? 0 : 3);
+    }
+    close(result[1]);
+    HRESULT hr[2] = {S_OK, S_OK};
+    const bool got = read(result[0], hr, sizeof hr) == sizeof hr;
+    close(result[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::remove_all(dir);
+    ASSERT_TRUE(got) << "child status " << status;
+    EXPECT_EQ(hr[0], VeskSystemError(EACCES)) << std::hex << hr[0];
+    EXPECT_EQ(hr[1], VeskSystemError(EACCES)) << std::hex << hr[1];
 }
 
 TEST_F(CoVeskTest, VanishedPortGivesAnErrorNotAHang)
