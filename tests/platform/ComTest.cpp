@@ -241,7 +241,11 @@ TEST_F(ComTest, ActivationFailures)
 
     EXPECT_EQ(ComErrorText(REGDB_E_CLASSNOTREG), "Class not registered");
     EXPECT_EQ(ComErrorText(CO_E_CLASSSTRING), "Invalid class string");
-    EXPECT_EQ(ComErrorText(HRESULT_FROM_ERRNO(13)), "Permission denied");
+    // Win32-facility codes are Win32 errors, not errnos: 0x80070005 is "access
+    // denied" (errno 5 is EIO), and 0x8007000D is no "Permission denied".
+    EXPECT_EQ(ComErrorText(E_ACCESSDENIED), "Access is denied.");
+    EXPECT_EQ(ComErrorText(MakeHResult(0x8007000D)), "");
+    EXPECT_EQ(ComErrorText(MakeHResult(0x80070020)), "");
     EXPECT_EQ(ComErrorText(MakeHResult(0xA000FFFF)), "");
     void* block = CoTaskMemAlloc(0);
     EXPECT_NE(block, nullptr);
