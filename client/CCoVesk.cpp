@@ -105,19 +105,21 @@ CCoVesk::~CCoVesk()
     }
 }
 
-bool CCoVesk::BeginCall()
+// A second call can only come from a handler dispatched during the first
+// one's waits or boxes. Preparing the link for it would release the instance
+// the first call is running in, and its result code would replace the first
+// call's.
+CCoVesk::CallScope::CallScope(CCoVesk& link) : link_(link), refused_(link.m_bInCall)
 {
-    // A second call can only come from a handler dispatched during the first
-    // one's waits. Preparing the link for it would release the instance the
-    // first call is running in.
-    if (m_bInCall) {
-        ReportComError(VESK_E_PROCEDURE);
-        return false;
-    }
-    if (!PrepareLink())
-        return false;
-    m_bInCall = true;
-    return true;
+    if (refused_)
+        link_.ReportComError(VESK_E_PROCEDURE);
+    link_.m_bInCall = true;
+}
+
+CCoVesk::CallScope::~CallScope()
+{
+    if (!refused_)
+        link_.m_bInCall = false;
 }
 
 bool CCoVesk::PrepareLink()
@@ -209,11 +211,11 @@ bool CCoVesk::ReportResultCode(uint16_t point, uint8_t code)
 template <class Call>
 std::optional<bool> CCoVesk::Exchange(uint16_t point, Call&& call)
 {
-    if (!BeginCall())
+    const CallScope scope(*this);
+    if (scope.Refused() || !PrepareLink())
         return std::nullopt;
     BYTE code = VESK_RC_OK;
     const HRESULT hr = call(m_pLink, &code);
-    m_bInCall = false;
     // The component's system-error codes have the severity bit clear, so
     // anything but S_OK is a failure.
     if (hr != S_OK) {
@@ -287,13 +289,13 @@ bool CCoVesk::WriteS8(uint16_t point, int8_t value)
 
 bool CCoVesk::ReadBytes(uint16_t point, uint8_t expectedSize, uint8_t* destination)
 {
-    if (!BeginCall())
+    const CallScope scope(*this);
+    if (scope.Refused() || !PrepareLink())
         return false;
     BYTE size = expectedSize;
     BYTE* block = nullptr;
     BYTE code = VESK_RC_OK;
     const HRESULT hr = m_pLink->ReadBytes(point, &size, &block, &code);
-    m_bInCall = false;
     if (hr != S_OK) {
         ReportComError(hr);
         if (block)
@@ -394,10 +396,10 @@ bool CCoVesk::ReadS8(uint16_t point, int8_t* destination)
 bool CCoVesk::Check()
 {
     // Unset settings or a link that cannot be made are a failed check.
-    if (!BeginCall())
+    const CallScope scope(*this);
+    if (scope.Refused() || !PrepareLink())
         return false;
     const HRESULT hr = m_pLink->Check();
-    m_bInCall = false;
     if (hr != S_OK) {
         ReportComError(hr);
         return false;

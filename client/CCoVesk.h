@@ -63,10 +63,6 @@ public:
     void SetReportResults(bool report);
 
 protected:
-    // Refuses (with a box) a call made while another call of this link is
-    // still running, else prepares the link and marks the call as running;
-    // the caller clears the mark when the component call returns.
-    bool BeginCall();
     // Clears the result code and replaces the held component instance by a
     // new one carrying the current settings. False (after reporting) when
     // that fails; false without a box when baud or port is unset.
@@ -78,6 +74,22 @@ protected:
     bool ReportResultCode(uint16_t point, uint8_t code);
 
 private:
+    // Marks one device call as running, from preparing the link to the last
+    // box about its outcome. A call made while another one runs is refused
+    // with a box (VESK_E_PROCEDURE).
+    class CallScope {
+    public:
+        explicit CallScope(CCoVesk& link);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+        bool Refused() const { return refused_; }
+
+    private:
+        CCoVesk& link_;
+        bool refused_;
+    };
+
     // Prepares the link and runs one component call with a result code
     // cleared beforehand. Empty when no answer came (link not prepared or
     // the call failed, both reported); else whether the result code was 0.

@@ -517,6 +517,35 @@ TEST_F(CCoVeskLink, CallFromAHandlerDuringTheWaitIsRefused)
     EXPECT_EQ(probe.value, 0x0201);
 }
 
+// A box about a call's outcome runs its own loop, and the call is not over
+// until the box is: a handler calling the link from inside it is refused as
+// well, and the first call's result code stands.
+TEST_F(CCoVeskLink, CallFromInsideAnotherCallsBoxIsRefused)
+{
+    sim->SetFault(kTypePoint, {qvxsim::FaultKind::ErrorCode, 3});
+    std::vector<std::string> texts;
+    bool nestedAnswer = true;
+    const MessageBoxHandler previous =
+        SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+            texts.push_back(text);
+            if (texts.size() == 1) {
+                uint16_t value = 0;
+                nestedAnswer = vesk.ReadU16(kU16Point, &value);
+            }
+            return IDOK;
+        });
+    uint16_t type = 0;
+    const bool answer = vesk.ReadU16(kTypePoint, &type);
+    SetMessageBoxHandler(previous);
+
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(nestedAnswer);
+    EXPECT_EQ(vesk.GetResultCode(), 3);
+    EXPECT_THAT(texts, ElementsAre(ResultBoxText(kTypePoint, 3, "Function not allowed"),
+                                   "The VESK COM call failed with a procedure error"));
+    EXPECT_EQ(sim->RequestCount(kU16Point), 0u);
+}
+
 // ---- Result codes ------------------------------------------------------------
 
 TEST_F(CCoVeskLink, DeviceErrorOnDeviceTypeIsShownWithItsText)
