@@ -144,8 +144,8 @@ void CoVesk::ClosePort()
 
 HRESULT CoVesk::LineFailed(int err)
 {
-    // A read or write call fails only when the port has hung up (adapter
-    // unplugged, pty closed). Held open, it would fail every later call too;
+    // A read or write call fails, in practice, only when the port has hung
+    // up (adapter unplugged, pty closed). Held open, it would fail every later call too;
     // closed, the next call opens it afresh and Check reports the loss.
     ClosePort();
     return VeskSystemError(err);
@@ -207,9 +207,11 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
     const int64_t firstByteEnd = NowNs() + int64_t(kFirstByteTimeoutMs) * 1000000;
     const uint32_t c = CharTime();
     for (;;) {
-        // At least 1 ms, so a reply queued right behind a stale one is still taken.
-        const int64_t leftMs = std::max<int64_t>(1, (firstByteEnd - NowNs()) / 1000000);
-        m_timeouts = {serial::kMaxDword, serial::kMaxDword, static_cast<uint32_t>(leftMs), c + 2, 15};
+        // Past the time-out one more quick look, for a reply queued right
+        // behind a stale one; then no more, however many stale ones come.
+        const int64_t leftMs = (firstByteEnd - NowNs()) / 1000000;
+        const bool lastLook = leftMs <= 0;
+        m_timeouts = {serial::kMaxDword, serial::kMaxDword, lastLook ? 1u : static_cast<uint32_t>(leftMs), c + 2, 15};
         uint8_t first = 0;
         size_t got = 0;
         if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got); err != 0)
@@ -231,6 +233,11 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
         reply->resize(1 + got);
         if (!IsStaleReply(*reply, request, m_tunnel))
             break;
+        if (lastLook) {
+            reply->clear();
+            *resultCode = VESK_RC_NO_DATA;
+            return S_OK;
+        }
     }
     *resultCode = CheckReply(*reply, m_tunnel);
     return S_OK;
