@@ -228,8 +228,7 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
         m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
         if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got); err != 0)
             return LineFailed(err);
-        // Only the bytes that arrived are judged: a frame cut short is partial,
-        // whatever filler would have made of its checksum.
+        // Only the bytes that arrived are judged: a frame cut short is partial.
         reply->resize(1 + got);
         if (!IsStaleReply(*reply, request, m_tunnel))
             break;

@@ -219,8 +219,8 @@ TEST_F(CoVeskTest, RetriesWithPausesOnEveryKindOfFailure)
 }
 
 // Only the bytes that arrived are judged. A reply of 0x9000 cut to 05 00 61 90
-// is the case where filling the gap with copies of the count byte (05 05)
-// would make the checksum come out right and invent the value 0x9005.
+// is the dangerous case: with the missing two bytes guessed as copies of the
+// count byte (05 05) the checksum would come out right, giving 0x9005.
 TEST_F(CoVeskTest, CutShortReplyIsPartialAndNeverAValue)
 {
     sim->SetValue(0x0061, 0x9000);
