@@ -105,6 +105,23 @@ CCoVesk::~CCoVesk()
     }
 }
 
+// A second call can only come from a handler dispatched during the first
+// one's waits or boxes. Preparing the link for it would release the instance
+// the first call is running in, and its result code would replace the first
+// call's.
+CCoVesk::CallScope::CallScope(CCoVesk& link) : link_(link), refused_(link.m_bInCall)
+{
+    if (refused_)
+        link_.ReportComError(VESK_E_PROCEDURE);
+    link_.m_bInCall = true;
+}
+
+CCoVesk::CallScope::~CallScope()
+{
+    if (!refused_)
+        link_.m_bInCall = false;
+}
+
 bool CCoVesk::PrepareLink()
 {
     m_resultCode = VESK_RC_OK;
@@ -194,7 +211,8 @@ bool CCoVesk::ReportResultCode(uint16_t point, uint8_t code)
 template <class Call>
 std::optional<bool> CCoVesk::Exchange(uint16_t point, Call&& call)
 {
-    if (!PrepareLink())
+    const CallScope scope(*this);
+    if (scope.Refused() || !PrepareLink())
         return std::nullopt;
     BYTE code = VESK_RC_OK;
     const HRESULT hr = call(m_pLink, &code);
@@ -271,7 +289,8 @@ bool CCoVesk::WriteS8(uint16_t point, int8_t value)
 
 bool CCoVesk::ReadBytes(uint16_t point, uint8_t expectedSize, uint8_t* destination)
 {
-    if (!PrepareLink())
+    const CallScope scope(*this);
+    if (scope.Refused() || !PrepareLink())
         return false;
     BYTE size = expectedSize;
     BYTE* block = nullptr;
@@ -377,7 +396,8 @@ bool CCoVesk::ReadS8(uint16_t point, int8_t* destination)
 bool CCoVesk::Check()
 {
     // Unset settings or a link that cannot be made are a failed check.
-    if (!PrepareLink())
+    const CallScope scope(*this);
+    if (scope.Refused() || !PrepareLink())
         return false;
     const HRESULT hr = m_pLink->Check();
     if (hr != S_OK) {

@@ -74,6 +74,22 @@ protected:
     bool ReportResultCode(uint16_t point, uint8_t code);
 
 private:
+    // Marks one device call as running, from preparing the link to the last
+    // box about its outcome. A call made while another one runs is refused
+    // with a box (VESK_E_PROCEDURE).
+    class CallScope {
+    public:
+        explicit CallScope(CCoVesk& link);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+        bool Refused() const { return refused_; }
+
+    private:
+        CCoVesk& link_;
+        bool refused_;
+    };
+
     // Prepares the link and runs one component call with a result code
     // cleared beforehand. Empty when no answer came (link not prepared or
     // the call failed, both reported); else whether the result code was 0.
@@ -90,4 +106,5 @@ private:
     uint8_t m_reportResults = 1;
     uint8_t m_reportComErrors = 1;
     uint16_t m_tunnel = 0;
+    bool m_bInCall = false;  // a component call of this link is running
 };

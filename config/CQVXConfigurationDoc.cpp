@@ -129,6 +129,22 @@ int CreateTempBeside(const std::string& target, std::string& tempPath)
     return -1;
 }
 
+// 0 when the user may replace the file at `target` (or there is none), else
+// the errno to report. Renaming over a file needs only the folder's write
+// permission, so the file's own is asked for here, as writing it in place
+// would. Root passes that test for any file; a file that has no write
+// permission bit at all is refused to root as well, since nobody is meant
+// to write it.
+int MayReplace(const std::string& target)
+{
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;  // a new file, or one whose creation reports the error
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : 0;
+}
+
 // A symbolic link is kept: the file it points to is the one replaced.
 std::string ResolveLink(const std::string& path)
 {
@@ -280,6 +296,11 @@ bool CQVXConfigurationDoc::DoSaveDocument(const wxString& file)
     const std::string path(file.fn_str());
     const std::string name = Utf8(file);
     const std::string target = ResolveLink(path);
+
+    if (const int denied = MayReplace(target); denied != 0) {
+        ReportError(FileErrorText(denied, target, name, kFailedToSave));
+        return false;
+    }
 
     // The document goes to a new file first and replaces the old one only
     // once it is complete, so a failed save never leaves a half-written file.

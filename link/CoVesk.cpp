@@ -103,10 +103,13 @@ HRESULT CoVesk::OpenPort()
         case ENOENT:
         case ENXIO:
         case ENODEV: return VESK_E_NO_PORT;
+        // Held by another open: flock, or TIOCEXCL set by a program that does not use flock.
         case EBUSY:
-        case EWOULDBLOCK:
+        case EWOULDBLOCK: return VESK_E_OPEN;
+        // The user may not use the device (not in its group, dialout on
+        // Debian); nobody else need hold it, so say so with the errno.
         case EACCES:
-        case EPERM: return VESK_E_OPEN;
+        case EPERM: return VeskSystemError(-fd);
         default: return VESK_E_FAIL;
         }
     }
@@ -139,6 +142,15 @@ void CoVesk::ClosePort()
     }
 }
 
+HRESULT CoVesk::LineFailed(int err)
+{
+    // A read or write call fails, in practice, only when the port has hung
+    // up (adapter unplugged, pty closed). Held open, it would fail every later call too;
+    // closed, the next call opens it afresh and Check reports the loss.
+    ClosePort();
+    return VeskSystemError(err);
+}
+
 HRESULT CoVesk::SendFrame(const Bytes& frame)
 {
     if (m_fd < 0)
@@ -147,13 +159,13 @@ HRESULT CoVesk::SendFrame(const Bytes& frame)
     // in the descriptor's state here, so it fails only with the descriptor.
     if (!serial::IsOpen(m_fd))
         return VESK_E_GET_MASK;
-    // A late reply to an earlier request would otherwise be taken as this
-    // request's reply: replies carry no sequence, only a point number that is
-    // not compared.
+    // Whatever came unasked goes before the request: stray bytes and late
+    // replies that are already in. A late reply still on its way is read past
+    // by ReceiveFrame, which compares the reply's point with the request's.
     serial::DiscardInput(m_fd);
     for (uint8_t byte : frame) {
         if (int err = serial::WriteByte(m_fd, byte, m_timeouts); err != 0)
-            return VeskSystemError(err);
+            return LineFailed(err);
     }
     serial::Drain(m_fd);
     return S_OK;
@@ -179,36 +191,53 @@ void CoVesk::WaitPumping(uint16_t ms)
     }
 }
 
-HRESULT CoVesk::ReceiveFrame(Bytes* reply, uint8_t* resultCode)
+HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* resultCode)
 {
     HRESULT hr = S_OK;
     if (m_fd < 0)
         hr = VESK_E_PROCEDURE;
     else if (!serial::IsOpen(m_fd))
         hr = VESK_E_GET_TIMEOUTS;
-    else
-        m_timeouts = {serial::kMaxDword, serial::kMaxDword, kFirstByteTimeoutMs, CharTime() + 2, 15};
     reply->clear();
     if (hr != S_OK)
         return hr;
 
-    uint8_t first = 0;
-    size_t got = 0;
-    if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got); err != 0)
-        return VeskSystemError(err);
-    if (got == 0 || first == 0) {
-        *resultCode = VESK_RC_NO_DATA;
-        return S_OK;
-    }
-    const size_t rest = first & 0x7F;
-    reply->assign(rest + 1, first);
-
+    // A late reply to an earlier request can still be on its way; it names
+    // another point and is read past, all within the one first-byte time-out.
+    const int64_t firstByteEnd = NowNs() + int64_t(kFirstByteTimeoutMs) * 1000000;
     const uint32_t c = CharTime();
-    m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
-    // Positions that receive nothing keep the first byte's value; the frame
-    // check then reports the short frame.
-    if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got); err != 0)
-        return VeskSystemError(err);
+    for (;;) {
+        // Past the time-out one more quick look, for a reply queued right
+        // behind a stale one; then no more, however many stale ones come.
+        const int64_t leftMs = (firstByteEnd - NowNs()) / 1000000;
+        const bool lastLook = leftMs <= 0;
+        m_timeouts = {serial::kMaxDword, serial::kMaxDword, lastLook ? 1u : static_cast<uint32_t>(leftMs), c + 2, 15};
+        uint8_t first = 0;
+        size_t got = 0;
+        if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got); err != 0)
+            return LineFailed(err);
+        if (got == 0 || first == 0) {
+            reply->clear();
+            *resultCode = VESK_RC_NO_DATA;
+            return S_OK;
+        }
+        const size_t rest = first & 0x7F;
+        reply->assign(rest + 1, 0);
+        (*reply)[0] = first;
+
+        m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
+        if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got); err != 0)
+            return LineFailed(err);
+        // Only the bytes that arrived are judged: a frame cut short is partial.
+        reply->resize(1 + got);
+        if (!IsStaleReply(*reply, request, m_tunnel))
+            break;
+        if (lastLook) {
+            reply->clear();
+            *resultCode = VESK_RC_NO_DATA;
+            return S_OK;
+        }
+    }
     *resultCode = CheckReply(*reply, m_tunnel);
     return S_OK;
 }
@@ -217,20 +246,30 @@ HRESULT CoVesk::ReceiveFrame(Bytes* reply, uint8_t* resultCode)
 
 HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     HRESULT hr = OpenPort();
     if (hr != S_OK)
         return hr;
+    // The waits below dispatch the thread's events. A handler that calls this
+    // object meanwhile would use or close the port under this exchange, so
+    // such a call is refused while the flag is set.
+    m_inTransaction = true;
     for (unsigned attempt = 0; attempt <= m_retries; ++attempt) {
         hr = SendFrame(request);
         if (hr == S_OK) {
             WaitPumping(m_responseDelay);
-            hr = ReceiveFrame(reply, resultCode);
+            hr = ReceiveFrame(request, reply, resultCode);
             if (hr == S_OK && *resultCode == 0)
                 break;
         }
+        // A port that hung up is closed: no further attempt can reach the device.
+        if (!PortOpen())
+            break;
         if (attempt < m_retries)
             WaitPumping(kRetryPauseMs);
     }
+    m_inTransaction = false;
     if (m_exclusive == 0)
         ClosePort();
     return hr;
@@ -238,6 +277,7 @@ HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode
 
 HRESULT CoVesk::ReadValue(uint16_t point, unsigned size, uint32_t* value, uint8_t* resultCode)
 {
+    const Hold hold(this);
     *value = 0;
     const Bytes request = BuildRequest(point, false, {}, m_tunnel, resultCode);
     Bytes reply;
@@ -256,6 +296,7 @@ HRESULT CoVesk::ReadValue(uint16_t point, unsigned size, uint32_t* value, uint8_
 
 HRESULT CoVesk::WriteValue(uint16_t point, unsigned size, uint32_t value, uint8_t* resultCode)
 {
+    const Hold hold(this);
     Bytes data(size);
     for (unsigned i = 0; i < size; ++i)
         data[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
@@ -314,6 +355,7 @@ HRESULT CoVesk::ReadBytes(USHORT point, BYTE* size, BYTE** data, BYTE* vesk_code
 {
     if (!size || !data || !vesk_code)
         return E_POINTER;
+    const Hold hold(this);
     *data = nullptr;
     const Bytes request = BuildRequest(point, false, {}, m_tunnel, vesk_code);
     Bytes reply;
@@ -373,12 +415,15 @@ HRESULT CoVesk::WriteBytes(USHORT point, BYTE size, BYTE* data, BYTE* vesk_code)
     const Bytes request = BuildRequest(point, true, bytes, m_tunnel, vesk_code);
     if (request.empty())
         return S_OK;  // refused before anything was opened or sent
+    const Hold hold(this);
     Bytes reply;
     return Transact(request, &reply, vesk_code);
 }
 
 HRESULT CoVesk::Check()
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     const HRESULT hr = OpenPort();
     if (m_exclusive == 0)
         ClosePort();
@@ -386,6 +431,8 @@ HRESULT CoVesk::Check()
 }
 
 // ---- Properties -----------------------------------------------------------
+// Setters refuse while a transaction runs: each one changes what the exchange
+// in progress is using.
 
 HRESULT CoVesk::get_baud(UINT* pVal)
 {
@@ -397,6 +444,8 @@ HRESULT CoVesk::get_baud(UINT* pVal)
 
 HRESULT CoVesk::put_baud(UINT newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     if (!Supported(newVal))
         return S_OK;  // an unsupported rate is ignored
     if (newVal != m_baud)
@@ -416,6 +465,8 @@ HRESULT CoVesk::get_port(BYTE* pVal)
 
 HRESULT CoVesk::put_port(BYTE newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     if (newVal != m_port)
         ClosePort();
     m_port = newVal;
@@ -432,6 +483,8 @@ HRESULT CoVesk::get_responseDelay(USHORT* pVal)
 
 HRESULT CoVesk::put_responseDelay(USHORT newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     m_responseDelay = newVal <= kMinResponseDelay ? kMinResponseDelay : newVal;
     return S_OK;
 }
@@ -446,6 +499,8 @@ HRESULT CoVesk::get_exclusive(BYTE* pVal)
 
 HRESULT CoVesk::put_exclusive(BYTE newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     m_exclusive = newVal != 0 ? 1 : 0;
     if (m_exclusive == 0)
         ClosePort();
@@ -462,6 +517,8 @@ HRESULT CoVesk::get_retries(BYTE* pVal)
 
 HRESULT CoVesk::put_retries(BYTE newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     m_retries = newVal;
     return S_OK;
 }
@@ -476,6 +533,8 @@ HRESULT CoVesk::get_tunnel(USHORT* pVal)
 
 HRESULT CoVesk::put_tunnel(USHORT newVal)
 {
+    if (m_inTransaction)
+        return VESK_E_PROCEDURE;
     m_tunnel = newVal;
     return S_OK;
 }

@@ -57,7 +57,8 @@ public:
     HRESULT SendFrame(const Bytes& frame);
     // Waits while the calling thread's GUI events keep being dispatched.
     static void WaitPumping(uint16_t ms);
-    HRESULT ReceiveFrame(Bytes* reply, uint8_t* resultCode);
+    // Reads the reply to `request`, passing over late replies to earlier ones.
+    HRESULT ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* resultCode);
     bool PortOpen() const { return m_fd >= 0; }
 
     // Point transactions
@@ -78,7 +79,23 @@ private:
         ULONG STDMETHODCALLTYPE Release() override;
     };
 
+    // Held by every method that runs a transaction: a handler dispatched
+    // during its waits may drop the caller's last reference, and the object
+    // must outlive the call that is still running in it.
+    class Hold {
+    public:
+        explicit Hold(CoVesk* self) : self_(self) { self_->AddRef(); }
+        ~Hold() { self_->Release(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        CoVesk* self_;
+    };
+
     serial::Timeouts IdleTimeouts() const;
+    // Closes the port after a failed read or write call; the VESK_E_SYSTEM form of err.
+    HRESULT LineFailed(int err);
 
     Inner inner_;
     IUnknown* outer_;
@@ -92,6 +109,7 @@ private:
     uint8_t m_exclusive = 0;
     uint8_t m_retries = 0;
     int m_fd = -1;  // the port counts as open exactly while this is valid
+    bool m_inTransaction = false;  // other calls are refused while it is set
     serial::Timeouts m_timeouts;
 };
 

@@ -10,6 +10,10 @@
 
 namespace serial {
 
+namespace {
+constexpr uint64_t kRateTolerancePercent = 2;
+}  // namespace
+
 int SetCustomRate(int fd, uint32_t baud)
 {
     struct termios2 tio {};
@@ -23,11 +27,14 @@ int SetCustomRate(int fd, uint32_t baud)
     tio.c_ispeed = baud;
     if (ioctl(fd, TCSETS2, &tio) != 0)
         return errno;
-    // Read back: a driver may round or refuse the rate without failing the call.
+    // Read back: a driver may refuse the rate without failing the call, or
+    // report the rate its divisor achieves (56074 for 56000). Within 2 % of
+    // the rate asked for, the tolerance of a UART, the line works.
     struct termios2 check {};
     if (ioctl(fd, TCGETS2, &check) != 0)
         return errno;
-    if (check.c_ospeed != baud)
+    const uint64_t off = check.c_ospeed > baud ? check.c_ospeed - baud : baud - check.c_ospeed;
+    if (off * 100 > uint64_t(baud) * kRateTolerancePercent)
         return EINVAL;
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 namespace serial {
 
@@ -44,11 +45,12 @@ speed_t SpeedConstant(uint32_t baud)
 }
 
 // Milliseconds left until `deadline`, at least 0; -1 when there is none.
+// Capped at what poll() takes: the callers poll again until the deadline.
 int Remaining(int64_t deadline)
 {
     if (deadline < 0)
         return -1;
-    return static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
+    return static_cast<int>(std::clamp<int64_t>(deadline - NowMs(), 0, std::numeric_limits<int>::max()));
 }
 
 }  // namespace

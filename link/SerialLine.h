@@ -35,7 +35,8 @@ void Close(int fd);
 // hardware or software flow control, no hang-up on close.
 int GetLine(int fd, void* termiosOut);  // termiosOut: struct termios
 int SetLine(int fd, const void* termiosIn, uint32_t baud);
-// Rates without a B-constant, through termios2 (its header clashes with <termios.h>).
+// Rates without a B-constant, through termios2 (its header clashes with
+// <termios.h>). The rate read back may be off by up to 2 %, as a UART's is.
 int SetCustomRate(int fd, uint32_t baud);
 
 // DTR low, RTS high. A pty has no modem lines; that is not an error.

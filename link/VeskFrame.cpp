@@ -10,6 +10,14 @@ uint8_t ChecksumOf(const uint8_t* bytes, size_t count)
     return static_cast<uint8_t>(-sum);
 }
 
+// Length matches the count byte, the checksum holds, and there is a point.
+bool WellFormed(const uint8_t* frame, size_t size)
+{
+    return size >= 4 && size == (frame[0] & 0x7Fu) + 1u && ChecksumOf(frame, size - 1) == frame[size - 1];
+}
+
+bool SamePoint(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1]; }
+
 }  // namespace
 
 Bytes BuildFrame(uint16_t point, bool write, const Bytes& data)
@@ -71,6 +79,20 @@ uint8_t CheckReply(const Bytes& reply, uint16_t tunnel)
     if (r >= 129 && r <= 191)
         r = static_cast<uint8_t>(r + 64);
     return r;
+}
+
+bool IsStaleReply(const Bytes& reply, const Bytes& request, uint16_t tunnel)
+{
+    if (!WellFormed(reply.data(), reply.size()) || request.size() < 4)
+        return false;
+    if (!SamePoint(reply.data() + 1, request.data() + 1))
+        return true;
+    // An error reply of the tunnel point itself carries no inner frame.
+    if (tunnel == 0 || reply[0] == 0x84 || request.size() < 8)
+        return false;
+    const uint8_t* inner = reply.data() + 3;
+    const size_t innerSize = reply.size() - 4;
+    return WellFormed(inner, innerSize) && !SamePoint(inner + 1, request.data() + 4);
 }
 
 Bytes ExtractData(const Bytes& reply, uint16_t tunnel)

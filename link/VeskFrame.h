@@ -30,6 +30,12 @@ uint8_t CheckFrame(const Bytes& frame);
 // (inner failures of 129 and above are raised by 64).
 uint8_t CheckReply(const Bytes& reply, uint16_t tunnel);
 
+// Whether a well-formed reply answers another point than the request asked
+// for: the outer point, and with a tunnel also the inner frame's point. Such a
+// reply is a late answer to an earlier request. A frame that fails its length
+// or checksum test is never judged stale; CheckReply reports it instead.
+bool IsStaleReply(const Bytes& reply, const Bytes& request, uint16_t tunnel);
+
 // The reply's data: offsets 3 .. end-1, or 6 .. end-2 with a tunnel; empty
 // when the reply is too short to hold that range.
 Bytes ExtractData(const Bytes& reply, uint16_t tunnel);

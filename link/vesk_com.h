@@ -12,6 +12,8 @@ extern const GUID LIBID_VESK_COMLib;
 }
 
 // Failure HRESULTs of the link component.
+// Reading with the port closed, or a call made while another call on the same
+// object is still running (from a handler dispatched during its waits).
 constexpr HRESULT VESK_E_PROCEDURE = MakeHResult(0xA0000001);
 constexpr HRESULT VESK_E_NO_PORT = MakeHResult(0xA0000002);
 constexpr HRESULT VESK_E_OPEN = MakeHResult(0xA0000003);
@@ -26,7 +28,8 @@ constexpr HRESULT VESK_E_WRITE = MakeHResult(0xA000000A);
 constexpr HRESULT VESK_E_READ = MakeHResult(0xA000000B);
 constexpr HRESULT VESK_E_TIMEOUT = MakeHResult(0xA000000C);
 constexpr HRESULT VESK_E_FAIL = MakeHResult(0xA000FFFF);
-// A failed read or write call of the port: this bit ORed with the errno.
+// A failed read or write call of the port, or a port the user may not open:
+// this bit ORed with the errno.
 // The severity bit is clear, so callers must treat any non-zero HRESULT as failure.
 constexpr HRESULT VESK_E_SYSTEM = MakeHResult(0x28000000);
 constexpr HRESULT VeskSystemError(int err) { return VESK_E_SYSTEM | (err & 0xFFFF); }

@@ -177,7 +177,10 @@ HRESULT ClassRegistry::Save() const
         }
         done += static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0 || close(fd) != 0 || rename(temp.c_str(), path_.c_str()) != 0) {
+    // A file system that cannot sync answers EINVAL; the data are written all the same.
+    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temp.c_str(), path_.c_str()) != 0) {
         unlink(temp.c_str());
         return REGDB_E_WRITEREGDB;
     }

@@ -82,16 +82,8 @@ std::string ComErrorText(HRESULT hr)
     case 0x800401F9: return "Error in the DLL";
     case 0x80040201: return "Error in registering the class";
     case 0x8002801C: return "Error accessing the OLE registry.";
-    default: break;
+    default: return {};
     }
-    if ((static_cast<uint32_t>(hr) & 0xFFFF0000u) == 0x80070000u) {
-        const int err = static_cast<int>(static_cast<uint32_t>(hr) & 0xFFFF);
-        char buffer[256];
-        const char* text = strerror_r(err, buffer, sizeof buffer);
-        if (text && std::strncmp(text, "Unknown error", 13) != 0)
-            return text;
-    }
-    return {};
 }
 
 namespace {

@@ -73,15 +73,9 @@ constexpr HRESULT TYPE_E_REGISTRYACCESS = MakeHResult(0x8002801C);
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
-// The failure code for a C library errno, in the usual Win32 facility form.
-constexpr HRESULT HRESULT_FROM_ERRNO(int err)
-{
-    return err <= 0 ? static_cast<HRESULT>(err)
-                    : MakeHResult((static_cast<uint32_t>(err) & 0xFFFF) | 0x80070000u);
-}
-
-// Text of an HRESULT this runtime returns, of the Win32-facility errno form
-// (the C library's text), or empty when it has none.
+// Text of an HRESULT this runtime returns, or empty when it has none. An errno
+// has no HRESULT form here: the Win32 facility holds Win32 error numbers,
+// which differ from errno values (5 is "access denied", EIO is 5).
 std::string ComErrorText(HRESULT hr);
 
 enum CLSCTX : DWORD {

@@ -8,6 +8,8 @@
 #include "sim/QvxSimulator.h"
 #include "tests/client/MessageBoxRecorder.h"
 
+#include <glib.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -478,6 +480,70 @@ TEST_F(CCoVeskLink, PortVanishingMidCallShowsTheSystemErrorText)
     EXPECT_FALSE(vesk.ReadU16(kTypePoint, &type));
     EXPECT_EQ(vesk.GetResultCode(), 0);
     EXPECT_THAT(boxes.Texts(), ElementsAre("The VESK COM call failed with error: " + SystemErrorText(EIO)));
+}
+
+// The wait for the reply dispatches the program's events. A handler that
+// uses the same link meanwhile is refused at once with a box, and the call in
+// progress keeps its component instance and its answer.
+TEST_F(CCoVeskLink, CallFromAHandlerDuringTheWaitIsRefused)
+{
+    struct Probe {
+        CCoVesk* vesk;
+        bool ran = false;
+        bool answer = true;
+        uint16_t value = 0x5A5A;
+    } probe{&vesk};
+    vesk.SetResponseDelay(200);
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            auto* p = static_cast<Probe*>(data);
+            p->ran = true;
+            p->answer = p->vesk->ReadU16(kU16Point, &p->value);
+            return G_SOURCE_REMOVE;
+        },
+        &probe);
+    uint16_t type = 0;
+    EXPECT_TRUE(vesk.ReadU16(kTypePoint, &type));
+    EXPECT_EQ(type, 58);
+    ASSERT_TRUE(probe.ran);
+    EXPECT_FALSE(probe.answer);
+    EXPECT_EQ(probe.value, 0x5A5A);  // no component call was made for it
+    EXPECT_THAT(boxes.Texts(), ElementsAre("The VESK COM call failed with a procedure error"));
+    EXPECT_EQ(sim->RequestCount(kU16Point), 0u);
+
+    // Once the call is over, the link takes calls again.
+    EXPECT_TRUE(vesk.ReadU16(kU16Point, &probe.value));
+    EXPECT_EQ(probe.value, 0x0201);
+}
+
+// A box about a call's outcome runs its own loop, and the call is not over
+// until the box is: a handler calling the link from inside it is refused as
+// well, and the first call's result code stands.
+TEST_F(CCoVeskLink, CallFromInsideAnotherCallsBoxIsRefused)
+{
+    sim->SetFault(kTypePoint, {qvxsim::FaultKind::ErrorCode, 3});
+    std::vector<std::string> texts;
+    bool nestedAnswer = true;
+    const MessageBoxHandler previous =
+        SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+            texts.push_back(text);
+            if (texts.size() == 1) {
+                uint16_t value = 0;
+                nestedAnswer = vesk.ReadU16(kU16Point, &value);
+            }
+            return IDOK;
+        });
+    uint16_t type = 0;
+    const bool answer = vesk.ReadU16(kTypePoint, &type);
+    SetMessageBoxHandler(previous);
+
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(nestedAnswer);
+    EXPECT_EQ(vesk.GetResultCode(), 3);
+    EXPECT_THAT(texts, ElementsAre(ResultBoxText(kTypePoint, 3, "Function not allowed"),
+                                   "The VESK COM call failed with a procedure error"));
+    EXPECT_EQ(sim->RequestCount(kU16Point), 0u);
 }
 
 // ---- Result codes ------------------------------------------------------------

@@ -78,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ComErrorCase{0x28000000u | EIO, "The VESK COM call failed with error: " + SystemErrorText(EIO)},
         ComErrorCase{0x28000000u | ENOENT, "The VESK COM call failed with error: " + SystemErrorText(ENOENT)},
+        // A port the user may not open.
+        ComErrorCase{0x28000000u | EACCES, "The VESK COM call failed with error: Permission denied"},
         ComErrorCase{0xA8000000u | EBADF, "The VESK COM call failed with error: " + SystemErrorText(EBADF)},
         ComErrorCase{0x8800000Du, "The VESK COM call failed with error: " + SystemErrorText(EACCES)}));
 
@@ -87,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         ComErrorCase{0x80040154, kDll + "Class not registered"},
         ComErrorCase{0x800401F3, kDll + "Invalid class string"},
         ComErrorCase{0x80004005, kDll + "Unspecified error"},
-        ComErrorCase{0x80070000u | EACCES, kDll + SystemErrorText(EACCES)},
+        ComErrorCase{0x80070005, kDll + "Access is denied."},
+        // Win32-facility codes are not errnos (13 would be "Permission denied").
+        ComErrorCase{0x8007000D, kDll + "Unknown error 0x8007000D"},
         // Below the link component's range, whatever the runtime makes of it.
         ComErrorCase{0xA0000000, kDll + "Unknown error 0xA0000000"},
         ComErrorCase{0x80040200, kDll + "IDispatch error #0"},

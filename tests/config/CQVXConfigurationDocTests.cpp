@@ -447,6 +447,32 @@ TEST_F(configDocFile, SaveIntoReadOnlyFolderIsDenied)
     EXPECT_EQ(ReadFile(path), old);
 }
 
+// Renaming over a file needs only the folder's permission; a file the user may
+// not write is still kept, named directly or through a symbolic link. With
+// no write permission for anyone it is refused to root too.
+TEST_F(configDocFile, SaveOverAReadOnlyFileIsDenied)
+{
+    const Bytes old(26, 0x55);
+    const std::string path = WriteFile("keep.cfg", old);
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(path, readOnly);
+    fs::create_symlink(path, m_dir / "link.cfg");
+
+    for (const std::string& name : {path, PathOf("link.cfg")}) {
+        SCOPED_TRACE(name);
+        m_boxes.clear();
+        CQVXConfigurationDoc doc;
+        doc.Modify(true);
+        EXPECT_FALSE(doc.DoSaveDocument(name));
+        ExpectOneBox("Access to " + name + " was denied.");
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_EQ(fs::status(path).permissions(), readOnly);
+        EXPECT_TRUE(fs::is_symlink(m_dir / "link.cfg"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+    }
+}
+
 TEST_F(configDocFile, SaveIntoMissingFolderIsReported)
 {
     CQVXConfigurationDoc doc;

@@ -5,8 +5,13 @@
 #include "sim/QvxSimulator.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -192,7 +197,7 @@ TEST_F(CoVeskTest, RetriesWithPausesOnEveryKindOfFailure)
         {"silence", {FaultKind::Silence}, VESK_RC_NO_DATA},
         {"error reply", {FaultKind::ErrorCode, 3}, 3},
         {"bad checksum", {FaultKind::BadChecksum}, VESK_RC_CHECKSUM},
-        {"cut short", {FaultKind::Truncated, 0, 1}, VESK_RC_CHECKSUM},
+        {"cut short", {FaultKind::Truncated, 0, 1}, VESK_RC_PARTIAL},
     };
     link->put_retries(2);
     for (const Case& c : cases) {
@@ -210,6 +215,34 @@ TEST_F(CoVeskTest, RetriesWithPausesOnEveryKindOfFailure)
         // adds the 500 ms first-byte time-out to each attempt.
         EXPECT_GE(elapsed, 3 * 20 + 2 * 500) << c.what;
         EXPECT_LT(elapsed, 6000) << c.what;
+    }
+}
+
+// Only the bytes that arrived are judged. A reply of 0x9000 cut to 05 00 61 90
+// is the dangerous case: with the missing two bytes guessed as copies of the
+// count byte (05 05) the checksum would come out right, giving 0x9005.
+TEST_F(CoVeskTest, CutShortReplyIsPartialAndNeverAValue)
+{
+    sim->SetValue(0x0061, 0x9000);
+    for (unsigned cut = 1; cut <= 5; ++cut) {
+        sim->SetFault(0x0061, {FaultKind::Truncated, 0, cut});
+        USHORT value = 0xEEEE;
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK) << cut;
+        EXPECT_EQ(code, VESK_RC_PARTIAL) << cut;
+        EXPECT_EQ(value, 0) << cut;
+    }
+    // Through a tunnel: the outer frame cut short, and the inner one.
+    sim->ClearFaults();
+    sim->SetTunnelPoint(0x0100);
+    link->put_tunnel(0x0100);
+    const std::pair<int, uint8_t> tunnelled[] = {{0x0100, VESK_RC_PARTIAL}, {0x0061, VESK_RC_TUNNEL_PARTIAL}};
+    for (auto [point, expected] : tunnelled) {
+        sim->ClearFaults();
+        sim->SetFault(point, {FaultKind::Truncated, 0, 2});
+        USHORT value = 0xEEEE;
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK) << point;
+        EXPECT_EQ(code, expected) << point;
+        EXPECT_EQ(value, 0) << point;
     }
 }
 
@@ -315,6 +348,46 @@ TEST_F(CoVeskTest, PortErrors)
     fresh->Release();
 }
 
+// A port the user may not open is a system error carrying the errno (shown
+// as "Permission denied"), not VESK_E_OPEN: nobody else holds it. Root opens
+// any device, so the open is made in a child that has given up root.
+TEST_F(CoVeskTest, PortTheUserMayNotOpenIsASystemError)
+{
+    char templ[] = "/tmp/vesk-denied-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    const std::string dir = templ;
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string device = dir + "/com5";
+    ASSERT_EQ(close(open(device.c_str(), O_CREAT | O_WRONLY, 0)), 0);  // no permissions at all
+    link->put_port(5);
+
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("VESK_PORTS_DIR", dir.c_str(), 1);
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            const uid_t uid = nobody ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody ? nobody->pw_gid : 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(2);
+        }
+        const HRESULT hr[2] = {link->Check(), link->WriteU8(0x0503, 1, &code)};
+        _exit(write(result[1], hr, sizeof hr) == sizeof hr ? 0 : 3);
+    }
+    close(result[1]);
+    HRESULT hr[2] = {S_OK, S_OK};
+    const bool got = read(result[0], hr, sizeof hr) == sizeof hr;
+    close(result[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::remove_all(dir);
+    ASSERT_TRUE(got) << "child status " << status;
+    EXPECT_EQ(hr[0], VeskSystemError(EACCES)) << std::hex << hr[0];
+    EXPECT_EQ(hr[1], VeskSystemError(EACCES)) << std::hex << hr[1];
+}
+
 TEST_F(CoVeskTest, VanishedPortGivesAnErrorNotAHang)
 {
     link->put_retries(3);
@@ -330,21 +403,64 @@ TEST_F(CoVeskTest, VanishedPortGivesAnErrorNotAHang)
     EXPECT_TRUE(again != S_OK || code != 0) << std::hex << again;
 }
 
-TEST_F(CoVeskTest, LateReplyIsNotTakenForTheNextRequest)
+// In exclusive use the port stays open between calls. A call that finds it
+// hung up (adapter unplugged, between calls or during the call) closes it,
+// so Check reports the loss and a later call opens the port afresh once the
+// device is back.
+TEST_F(CoVeskTest, ExclusivePortRecoversAfterAHangUp)
 {
-    sim->SetValue(0x0503, 5);
-    Fault late{FaultKind::Delay};
-    late.delayMs = 700;  // past the 500 ms first-byte time-out
-    late.times = 1;
-    sim->SetFault(0x0061, late);
-    USHORT type = 0;
-    EXPECT_EQ(link->ReadU16(0x0061, &type, &code), S_OK);
-    EXPECT_EQ(code, VESK_RC_NO_DATA);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the late reply is in by now
-    BYTE retries = 0;
-    EXPECT_EQ(link->ReadU8(0x0503, &retries, &code), S_OK);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(retries, 5);
+    // A number with no /dev/ttyS device behind it: while the entry is gone,
+    // so is the port.
+    constexpr BYTE kCom = 99;
+    qvxsim::Options options;
+    options.comNumber = kCom;
+    options.portsDir = g_env->dir + "/ports";
+    sim = std::make_unique<qvxsim::Simulator>(options);
+    ASSERT_TRUE(sim->Start());
+    link->put_port(kCom);
+    link->put_exclusive(1);
+    link->put_retries(3);
+    for (const bool midCall : {false, true}) {
+        SCOPED_TRACE(midCall ? "during a call" : "between calls");
+        USHORT value = 0;
+        ASSERT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+        if (midCall)
+            sim->SetFault(0x0061, {FaultKind::ClosePty});
+        else
+            sim->ClosePty();
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), VeskSystemError(EIO));
+        EXPECT_EQ(link->Check(), VESK_E_NO_PORT);
+
+        sim->ClearFaults();
+        ASSERT_TRUE(sim->Start());
+        EXPECT_EQ(link->Check(), S_OK);
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(value, 58);
+    }
+}
+
+// A reply that comes after the first-byte time-out is still on its way when
+// the next request goes out; that request reads past it to its own reply,
+// whether the late one differs in the outer point or only in the tunnelled one.
+TEST_F(CoVeskTest, LateReplyIsReadPastByTheNextRequest)
+{
+    for (const USHORT tunnel : {USHORT(0), USHORT(0x0100)}) {
+        SCOPED_TRACE(tunnel);
+        sim->SetTunnelPoint(tunnel);
+        link->put_tunnel(tunnel);
+        Fault late{FaultKind::Delay};
+        late.delayMs = 600;  // past the 500 ms first-byte time-out
+        late.times = 1;
+        sim->SetFault(0x0061, late);
+        USHORT value = 0;
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+        EXPECT_EQ(code, VESK_RC_NO_DATA);
+        EXPECT_EQ(link->ReadU16(0x0068, &value, &code), S_OK);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(value, 0x0102);
+        sim->ClearFaults();
+    }
 }
 
 TEST_F(CoVeskTest, WaitDispatchesPendingEvents)
@@ -357,6 +473,58 @@ TEST_F(CoVeskTest, WaitDispatchesPendingEvents)
     EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
     g_source_remove(source);
     EXPECT_GE(ticks, 10);
+}
+
+// The waits dispatch the thread's events. A handler that calls the same
+// object meanwhile is refused at once and changes nothing; the call in
+// progress ends with its own answer, also when the handler drops the last
+// reference to the object.
+TEST_F(CoVeskTest, CallFromAHandlerDuringTheWaitIsRefused)
+{
+    struct Probe {
+        ICoVesk* link;
+        bool release;
+        HRESULT read = S_OK, put = S_OK, check = S_OK;
+        USHORT value = 0xEEEE;
+        BYTE code = 0xEE;
+    };
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "last reference dropped" : "reference kept");
+        ICoVesk* object = Create();
+        ASSERT_NE(object, nullptr);
+        object->put_port(1);
+        object->put_baud(19200);
+        object->put_responseDelay(200);
+        Probe probe{object, release};
+        g_timeout_add(
+            50,
+            [](gpointer data) -> gboolean {
+                auto* p = static_cast<Probe*>(data);
+                p->read = p->link->ReadU16(0x0068, &p->value, &p->code);
+                p->put = p->link->put_port(2);
+                p->check = p->link->Check();
+                if (p->release)
+                    p->link->Release();
+                return G_SOURCE_REMOVE;
+            },
+            &probe);
+        USHORT value = 0;
+        EXPECT_EQ(object->ReadU16(0x0061, &value, &code), S_OK);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(value, 58);
+        EXPECT_EQ(probe.read, VESK_E_PROCEDURE);
+        EXPECT_EQ(probe.value, 0);
+        EXPECT_EQ(probe.code, 0);
+        EXPECT_EQ(probe.put, VESK_E_PROCEDURE);
+        EXPECT_EQ(probe.check, VESK_E_PROCEDURE);
+        if (!release) {
+            BYTE port = 0;
+            object->get_port(&port);
+            EXPECT_EQ(port, 1);
+            object->Release();
+        }
+    }
+    EXPECT_EQ(sim->RequestCount(0x0068), 0u);
 }
 
 TEST_F(CoVeskTest, PropertyRules)

@@ -98,6 +98,45 @@ TEST(VeskFrame, ReplyChecks)
         EXPECT_EQ(CheckReply(c.reply, c.tunnel), c.expected) << c.what;
 }
 
+// A reply that answers another point than the request asked for is a late
+// reply to an earlier request; a broken frame is left to the frame check.
+TEST(VeskFrame, StaleReplies)
+{
+    uint8_t rc = 0;
+    const Bytes plain = BuildRequest(0x0068, false, {}, 0, &rc);
+    const Bytes tunnelled = BuildRequest(0x0068, false, {}, 0x0100, &rc);
+    const Bytes own = BuildFrame(0x0068, false, {0x01, 0x02});
+    const Bytes other = {0x05, 0x00, 0x61, 0x00, 0x3A, 0x60};
+    Bytes otherBroken = other;
+    otherBroken.back() ^= 0x01;
+
+    struct Case {
+        const char* what;
+        Bytes reply;
+        const Bytes& request;
+        uint16_t tunnel;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"own reply", own, plain, 0, false},
+        {"own error reply", BuildFrame(0x0068, true, {3}), plain, 0, false},
+        {"other point", other, plain, 0, true},
+        {"other point's error reply", {0x84, 0x00, 0x61, 0x03, 0x18}, plain, 0, true},
+        {"other point, bad checksum", otherBroken, plain, 0, false},
+        {"other point, cut short", {0x05, 0x00, 0x61, 0x00}, plain, 0, false},
+        {"tunnel, own inner reply", BuildFrame(0x0100, false, own), tunnelled, 0x0100, false},
+        {"tunnel, other inner point", BuildFrame(0x0100, false, other), tunnelled, 0x0100, true},
+        {"tunnel, other inner point's error", BuildFrame(0x0100, false, BuildFrame(0x0061, true, {3})), tunnelled,
+         0x0100, true},
+        {"tunnel, other outer point", BuildFrame(0x0200, false, own), tunnelled, 0x0100, true},
+        {"tunnel point's own error reply", BuildFrame(0x0100, true, {62}), tunnelled, 0x0100, false},
+        {"tunnel, inner broken", BuildFrame(0x0100, false, otherBroken), tunnelled, 0x0100, false},
+        {"tunnel, inner missing", BuildFrame(0x0100, false, {}), tunnelled, 0x0100, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsStaleReply(c.reply, c.request, c.tunnel), c.stale) << c.what;
+}
+
 TEST(VeskFrame, ExtractData)
 {
     EXPECT_EQ(ExtractData({0x05, 0x00, 0x61, 0x00, 0x3A, 0x60}, 0), (Bytes{0x00, 0x3A}));

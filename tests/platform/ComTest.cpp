@@ -4,10 +4,13 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +19,26 @@
 namespace fs = std::filesystem;
 
 namespace {
+// Set, fsync fails with this errno, as on a file system that cannot sync
+// (EINVAL) or a failing disk (EIO); 0 passes the call to the kernel.
+std::atomic<int> g_fsyncError{0};
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    if (const int err = g_fsyncError.load()) {
+        errno = err;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+long OpenDescriptors()
+{
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
 
 class ComTest : public ::testing::Test {
 protected:
@@ -112,6 +135,34 @@ TEST_F(ComTest, DamagedRegistryIsReportedAndNeverOverwritten)
     EXPECT_EQ(CLSIDFromProgID("Good", &clsid), REGDB_E_READREGDB);
 }
 
+// A file system that cannot sync answers EINVAL, and the registration is
+// written all the same; a sync that fails otherwise fails the save, keeps
+// the old file, and leaves neither a temporary file nor a descriptor behind.
+TEST_F(ComTest, SaveToleratesAnUnsyncableFileSystemAndCleansUpAfterAFailedSync)
+{
+    ClassRegistry reg(path);
+    reg.SetValue("Old", "", "1");
+    ASSERT_EQ(reg.Save(), S_OK);
+    const std::string old = Read();
+    reg.SetValue("New", "", "2");
+
+    struct Case {
+        int error;
+        HRESULT expected;
+    };
+    for (const Case& c : {Case{EIO, REGDB_E_WRITEREGDB}, Case{EINVAL, S_OK}}) {
+        SCOPED_TRACE(c.error);
+        const long before = OpenDescriptors();
+        g_fsyncError = c.error;
+        const HRESULT hr = reg.Save();
+        g_fsyncError = 0;
+        EXPECT_EQ(hr, c.expected);
+        EXPECT_EQ(OpenDescriptors(), before);
+        EXPECT_EQ(Read() == old, c.expected != S_OK);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/sub"), fs::directory_iterator()), 1);
+    }
+}
+
 TEST_F(ComTest, ConcurrentModificationsKeepEveryEntry)
 {
     std::vector<std::thread> writers;
@@ -190,7 +241,11 @@ TEST_F(ComTest, ActivationFailures)
 
     EXPECT_EQ(ComErrorText(REGDB_E_CLASSNOTREG), "Class not registered");
     EXPECT_EQ(ComErrorText(CO_E_CLASSSTRING), "Invalid class string");
-    EXPECT_EQ(ComErrorText(HRESULT_FROM_ERRNO(13)), "Permission denied");
+    // Win32-facility codes are Win32 errors, not errnos: 0x80070005 is "access
+    // denied" (errno 5 is EIO), and 0x8007000D is no "Permission denied".
+    EXPECT_EQ(ComErrorText(E_ACCESSDENIED), "Access is denied.");
+    EXPECT_EQ(ComErrorText(MakeHResult(0x8007000D)), "");
+    EXPECT_EQ(ComErrorText(MakeHResult(0x80070020)), "");
     EXPECT_EQ(ComErrorText(MakeHResult(0xA000FFFF)), "");
     void* block = CoTaskMemAlloc(0);
     EXPECT_NE(block, nullptr);
