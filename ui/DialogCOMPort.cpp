@@ -2,7 +2,8 @@
 
 #include "ui/res/Resource.h"
 
-#include <wx/spinbutt.h>
+#include "ui/CUpDownCtrl.h"
+
 #include <wx/textctrl.h>
 
 #include <algorithm>

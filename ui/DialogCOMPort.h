@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class wxSpinButton;
+class CUpDownCtrl;
 class wxTextCtrl;
 
 class DialogCOMPort : public CDialog {
@@ -14,7 +14,7 @@ public:
     DialogCOMPort();
 
     wxTextCtrl* m_edit = nullptr;
-    wxSpinButton* m_spin = nullptr;
+    CUpDownCtrl* m_spin = nullptr;
     std::uint32_t m_nPort = 1;
 
 protected:

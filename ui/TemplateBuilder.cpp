@@ -1,5 +1,6 @@
 #include "ui/TemplateBuilder.h"
 
+#include "ui/CUpDownCtrl.h"
 #include "ui/ResourceImages.h"
 
 #include <wx/button.h>
@@ -10,11 +11,13 @@
 #include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
-#include <wx/spinbutt.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cstring>
@@ -73,14 +76,14 @@ void AcceptUpperCaseOnly(wxTextCtrl* edit)
 // Joins an up-down to the control before it: placed on the buddy's right
 // edge (the buddy gives up that width), writing its position into the
 // buddy's text, following typed numbers, and moved by the buddy's arrow keys.
-void AttachBuddy(wxSpinButton* spin, wxWindow* buddy, unsigned style)
+void AttachBuddy(CUpDownCtrl* spin, wxWindow* buddy, unsigned style)
 {
     auto* edit = wxDynamicCast(buddy, wxTextCtrl);
     if (!edit)
         return;
     if (style & CS_ALIGNRIGHT) {
         const wxRect rect = edit->GetRect();
-        const int width = spin->GetSize().x;
+        const int width = std::min(spin->GetSize().x, rect.width / 2);
         edit->SetSize(rect.x, rect.y, std::max(rect.width - width, 1), rect.height);
         spin->SetSize(rect.GetRight() - width + 1, rect.y, width, rect.height);
     }
@@ -103,16 +106,34 @@ void AttachBuddy(wxSpinButton* spin, wxWindow* buddy, unsigned style)
                 event.Skip();
                 return;
             }
-            const int next = std::clamp(spin->GetValue() + (key == WXK_UP ? 1 : -1), spin->GetMin(), spin->GetMax());
-            spin->SetValue(next);
-            wxSpinEvent spinEvent(key == WXK_UP ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, spin->GetId());
-            spinEvent.SetEventObject(spin);
-            spinEvent.SetPosition(next);
-            spin->GetEventHandler()->ProcessEvent(spinEvent);
-            spinEvent.SetEventType(wxEVT_SPIN);
-            spin->GetEventHandler()->ProcessEvent(spinEvent);
+            spin->Step(key == WXK_UP ? +1 : -1);
         });
     }
+}
+
+// The classic metrics the templates were laid out for: GTK's theme pads
+// buttons and entries to 34 pixels, far more than a 14-unit line. Controls
+// made from a template carry a style class that takes the padding back to
+// what the text needs; everything else keeps the theme's look.
+constexpr char kCompactClass[] = "qvx-template";
+constexpr char kCompactCss[] =
+    "button.qvx-template { min-height: 0; min-width: 0; padding: 1px 6px; }"
+    "entry.qvx-template { min-height: 0; padding-top: 1px; padding-bottom: 1px; }"
+    "combobox.qvx-template button { min-height: 0; padding-top: 1px; padding-bottom: 1px; }";
+
+void UseCompactStyle(wxWindow* control)
+{
+    static const bool installed = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(provider, kCompactCss, -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(provider);
+        return true;
+    }();
+    (void)installed;
+    if (GtkWidget* widget = control->GetHandle())
+        gtk_style_context_add_class(gtk_widget_get_style_context(widget), kCompactClass);
 }
 
 // Single-line controls grow to the height GTK needs, keeping their middle
@@ -176,8 +197,7 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
         return new wxStaticBitmap(parent, id, bitmap, pos, bitmap.IsOk() ? bitmap.GetSize() : size);
     }
     case ControlKind::UpDown:
-        return new wxSpinButton(parent, id, pos, wxSize(-1, size.y),
-                                (line.style & CS_HORZ) ? wxSP_HORIZONTAL : wxSP_VERTICAL);
+        return new CUpDownCtrl(parent, id, pos, size, (line.style & CS_HORZ) != 0);
     case ControlKind::TabArea:
         return new wxPanel(parent, id, pos, size);
     }
@@ -257,10 +277,11 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
             continue;
         wxWindow* control = CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy));
         control->SetFont(font);
+        UseCompactStyle(control);
         if (GrowsToBestHeight(line))
             GrowToBestHeight(control);
         if (line.kind == ControlKind::UpDown && previous)
-            AttachBuddy(static_cast<wxSpinButton*>(control), previous, line.style);
+            AttachBuddy(static_cast<CUpDownCtrl*>(control), previous, line.style);
         if (line.style & CS_DISABLED)
             control->Disable();
         if (line.style & CS_HIDDEN)
