@@ -240,9 +240,22 @@ void CQVXConfigurationView::PlayWarningSound()
     PlayWaveResourceAsync(IDR_WAVE_WARNING);
 }
 
+void CQVXConfigurationView::PagesToRecord()
+{
+}
+
 void CQVXConfigurationView::UpdateStatusDisplay()
 {
     UpdateData(false);
+}
+
+void CQVXConfigurationView::ComposeStatusTexts()
+{
+}
+
+wxString CQVXConfigurationView::ChannelText(int, int) const
+{
+    return wxString();
 }
 
 void CQVXConfigurationView::CheckRecord()

@@ -44,8 +44,15 @@ public:
     void PlayWarningSound();
 
     // Record and screen.
+    void PagesToRecord();
     void UpdateStatusDisplay();
     void CheckRecord();
+
+    // The engine's words for what the device reports: the device and PLV
+    // status texts into their panel strings (only once a status was read),
+    // and the text of channel field k of PLV 1 or 2.
+    void ComposeStatusTexts();
+    wxString ChannelText(int plv, int channel) const;
 
     // The engine.
     bool IsIdle() const { return m_nOperation == OP_IDLE; }
