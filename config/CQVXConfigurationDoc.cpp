@@ -32,7 +32,7 @@ CQVXConfigurationDoc::Clock& ClockSlot()
     return clock;
 }
 
-std::tm Today()
+std::tm LocalNow()
 {
     if (const auto& clock = ClockSlot())
         return clock();
@@ -168,6 +168,11 @@ CQVXConfigurationDoc::Clock CQVXConfigurationDoc::SetClock(Clock clock)
     return std::exchange(ClockSlot(), std::move(clock));
 }
 
+std::tm CQVXConfigurationDoc::Today()
+{
+    return LocalNow();
+}
+
 void CQVXConfigurationDoc::SetDefaults()
 {
     m_nHartRetries = 3;
@@ -193,7 +198,7 @@ void CQVXConfigurationDoc::SetDefaults()
     m_wSwRevision = 0;
     m_dwFwRevision = 0;
 
-    const std::tm today = Today();
+    const std::tm today = LocalNow();
     m_nProgDay = static_cast<std::uint8_t>(today.tm_mday);
     m_nProgMonth = static_cast<std::uint8_t>(today.tm_mon + 1);
     m_nProgYear = static_cast<std::uint8_t>(today.tm_year);

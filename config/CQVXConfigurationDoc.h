@@ -39,6 +39,8 @@ public:
 
     // Installs the clock SetDefaults reads the date from; returns the previous.
     static Clock SetClock(Clock clock);
+    // Today's local date and time from that clock.
+    static std::tm Today();
 
     // Puts every field back to its default, the programming date to today.
     void SetDefaults();

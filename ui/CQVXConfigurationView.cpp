@@ -1,6 +1,8 @@
 #include "ui/CQVXConfigurationView.h"
 
+#include "ui/CDialogQVXDeviceID.h"
 #include "ui/CDialogTarnwell.h"
+#include "ui/CPLVInformation.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/TemplateBuilder.h"
@@ -29,8 +31,16 @@ wxBEGIN_EVENT_TABLE(CQVXConfigurationView, wxView)
     EVT_UPDATE_UI(ID_APP_EXIT, CQVXConfigurationView::OnUpdateIdleCommand)
     EVT_UPDATE_UI(ID_MONITORING_STOP, CQVXConfigurationView::OnUpdateBusyCommand)
     EVT_UPDATE_UI(ID_STOP_BUTTON, CQVXConfigurationView::OnUpdateBusyCommand)
-    EVT_MENU(ID_MONITORING_STOP, CQVXConfigurationView::OnStop)
-    EVT_MENU(ID_STOP_BUTTON, CQVXConfigurationView::OnStop)
+    EVT_MENU(ID_TRANSFER_UPLOAD, CQVXConfigurationView::OnOperationCommand)
+    EVT_MENU(ID_UPLOAD_BUTTON, CQVXConfigurationView::OnOperationCommand)
+    EVT_MENU(ID_TRANSFER_DOWNLOAD, CQVXConfigurationView::OnOperationCommand)
+    EVT_MENU(ID_DOWNLOAD_BUTTON, CQVXConfigurationView::OnOperationCommand)
+    EVT_MENU(ID_MONITORING_MONITOR, CQVXConfigurationView::OnOperationCommand)
+    EVT_MENU(ID_MONITOR_BUTTON, CQVXConfigurationView::OnOperationCommand)
+    EVT_MENU(ID_MONITORING_STOP, CQVXConfigurationView::OnOperationCommand)
+    EVT_MENU(ID_STOP_BUTTON, CQVXConfigurationView::OnOperationCommand)
+    EVT_MENU(ID_TRANSFER_SET_IDENTITY, CQVXConfigurationView::OnOperationCommand)
+    EVT_MENU(ID_VIEW_PLV_INFORMATION, CQVXConfigurationView::OnOperationCommand)
     EVT_MENU(ID_HELP_MANUAL, CQVXConfigurationView::OnHelpManual)
     EVT_MENU(ID_HELP_TARNWELL, CQVXConfigurationView::OnHelpTarnwell)
     EVT_MENU(ID_FILE_NEW, CQVXConfigurationView::OnFileCommand)
@@ -47,6 +57,9 @@ namespace {
 
 constexpr int kLamps[] = {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW};
 
+// How long pending events run out when the view closes.
+unsigned g_nClosePumpMs = 1000;
+
 // Which green lamp the next CommOk shows; kept across operations.
 bool g_bBlink = false;
 
@@ -58,7 +71,7 @@ constexpr const char* kPageCaptions[] = {"HART", "Alarms", "MODBUS"};
 
 }  // namespace
 
-CQVXConfigurationView::CQVXConfigurationView() : m_strProgramStatus(ResString(IDS_IDLE))
+CQVXConfigurationView::CQVXConfigurationView()
 {
     m_timer.SetOwner(this, static_cast<int>(m_nTimerId));
 }
@@ -101,11 +114,7 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     ConfigureLink();
 
     // The start-up upload begins one second after the window appears.
-    m_nOperation = OP_STARTUP_UPLOAD;
-    m_nStep = STEP_START;
-    m_strProgramStatus = ResString(IDS_UPLOADING);
-    SetBusyIndication(true);
-    SetTimer(1000);
+    StartStartupUpload();
 
     g_pView = this;
     Activate(true);
@@ -167,7 +176,9 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
 {
     if (!wxView::OnClose(deleteWindow))
         return false;
+    // Whatever is still queued runs out before the windows go.
     KillTimer();
+    PumpMessages(g_nClosePumpMs);
     Activate(false);
     if (g_pView == this)
         g_pView = nullptr;
@@ -249,15 +260,6 @@ void CQVXConfigurationView::UpdateStatusDisplay()
     UpdateData(false);
 }
 
-void CQVXConfigurationView::ComposeStatusTexts()
-{
-}
-
-wxString CQVXConfigurationView::ChannelText(int, int) const
-{
-    return wxString();
-}
-
 void CQVXConfigurationView::CheckRecord()
 {
     UpdateData(false);
@@ -278,34 +280,52 @@ void CQVXConfigurationView::OnTimerEvent(wxTimerEvent& event)
     OnTimer(static_cast<unsigned>(event.GetId()));
 }
 
-void CQVXConfigurationView::OnTimer(unsigned id)
+void CQVXConfigurationView::SetClosePumpTime(unsigned milliseconds)
 {
-    if (id != m_nTimerId)
-        return;
-    KillTimer();
-    // No operation has steps yet: any tick ends the running one.
-    if (m_nOperation != OP_IDLE)
-        EndOperation(false);
+    g_nClosePumpMs = milliseconds;
 }
 
-void CQVXConfigurationView::EndOperation(bool validate)
+void CQVXConfigurationView::SetProgress(int percent)
 {
-    m_nOperation = OP_IDLE;
-    m_nStep = STEP_START;
-    m_strProgramStatus = ResString(IDS_IDLE);
-    SetCommIndicator(CommIdle);
     if (m_progress)
-        m_progress->SetValue(0);
-    if (validate)
-        CheckRecord();
-    UpdateStatusDisplay();
-    UpdateData(false);
-    SetBusyIndication(false);
+        m_progress->SetValue(percent);
+}
+
+int CQVXConfigurationView::SelectedPLVPage() const
+{
+    return 1;
+}
+
+bool CQVXConfigurationView::EditIdentity(CDeviceIdentity& identity)
+{
+    CDialogQVXDeviceID dialog;
+    dialog.m_nDeviceId = identity.deviceId;
+    dialog.m_nHwMajor = identity.hwMajor;
+    dialog.m_nHwMinor = identity.hwMinor;
+    dialog.m_strTag = identity.tag;
+    dialog.m_strModel = identity.model;
+    dialog.DoModal();
+    if (!dialog.m_bAccepted)
+        return false;
+    identity.deviceId = dialog.m_nDeviceId;
+    identity.hwMajor = dialog.m_nHwMajor;
+    identity.hwMinor = dialog.m_nHwMinor;
+    identity.tag = dialog.m_strTag;
+    identity.model = dialog.m_strModel;
+    return true;
+}
+
+void CQVXConfigurationView::ShowPLVInformation(const wxString& plv1, const wxString& plv2)
+{
+    CPLVInformation dialog;
+    dialog.m_strPLV1Info = plv1;
+    dialog.m_strPLV2Info = plv2;
+    dialog.DoModal();
 }
 
 void CQVXConfigurationView::OnUpdateIdleCommand(wxUpdateUIEvent& event)
 {
-    event.Enable(m_nOperation == OP_IDLE);
+    event.Enable(IsIdle());
 }
 
 void CQVXConfigurationView::OnUpdateBusyCommand(wxUpdateUIEvent& event)
@@ -313,9 +333,21 @@ void CQVXConfigurationView::OnUpdateBusyCommand(wxUpdateUIEvent& event)
     event.Enable(m_nOperation != OP_IDLE);
 }
 
-void CQVXConfigurationView::OnStop(wxCommandEvent&)
+void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
 {
-    m_nOperation = OP_STOP;
+    switch (event.GetId()) {
+    case ID_TRANSFER_UPLOAD:
+    case ID_UPLOAD_BUTTON: OnUpload(); break;
+    case ID_TRANSFER_DOWNLOAD:
+    case ID_DOWNLOAD_BUTTON: OnDownload(); break;
+    case ID_MONITORING_MONITOR:
+    case ID_MONITOR_BUTTON: OnMonitor(); break;
+    case ID_MONITORING_STOP:
+    case ID_STOP_BUTTON: OnStop(); break;
+    case ID_TRANSFER_SET_IDENTITY: OnSetIdentity(); break;
+    case ID_VIEW_PLV_INFORMATION: OnPLVInformation(); break;
+    default: break;
+    }
 }
 
 void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)

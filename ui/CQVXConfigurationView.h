@@ -1,11 +1,12 @@
 // The main form view (template 128): the status panel on the left, the
-// sheet of configuration pages on the right, the link client, and the state
-// of the device operation engine that runs in its timer.
+// sheet of configuration pages on the right, and the link client. The device
+// operation engine it derives from (engine/) runs in its timer; the view is
+// the engine's window side.
 #pragma once
 
 #include "client/CCoVesk.h"
 #include "config/CQVXConfigurationDoc.h"
-#include "engine/OperationCodes.h"
+#include "engine/COperationEngine.h"
 #include "ui/DataExchange.h"
 
 #include <wx/docview.h>
@@ -17,7 +18,7 @@ class wxGauge;
 class wxNotebook;
 class wxPanel;
 
-class CQVXConfigurationView : public wxView, public CExchangeHost {
+class CQVXConfigurationView : public wxView, public CExchangeHost, public COperationEngine {
     wxDECLARE_DYNAMIC_CLASS(CQVXConfigurationView);
 
 public:
@@ -39,61 +40,46 @@ public:
     bool OnClose(bool deleteWindow) override;
 
     // The status panel.
-    bool SetCommIndicator(int kind);
-    void SetBusyIndication(bool busy);
-    void PlayWarningSound();
+    bool SetCommIndicator(int kind) override;
+    void SetBusyIndication(bool busy) override;
+    void PlayWarningSound() override;
 
     // Record and screen.
-    void PagesToRecord();
-    void UpdateStatusDisplay();
-    void CheckRecord();
+    void PagesToRecord() override;
+    void UpdateStatusDisplay() override;
+    void CheckRecord() override;
 
-    // The engine's words for what the device reports: the device and PLV
-    // status texts into their panel strings (only once a status was read),
-    // and the text of channel field k of PLV 1 or 2.
-    void ComposeStatusTexts();
-    wxString ChannelText(int plv, int channel) const;
-
-    // The engine.
-    bool IsIdle() const { return m_nOperation == OP_IDLE; }
-    void OnTimer(unsigned id);
-    void EndOperation(bool validate);
-    void SetTimer(unsigned milliseconds);
-    void KillTimer();
+    // The engine's timer.
+    void SetTimer(unsigned milliseconds) override;
+    void KillTimer() override;
     bool IsTimerArmed() const { return m_timer.IsRunning(); }
 
-    // Panel members, bound to the form's controls by DoDataExchange.
+    // How long pending events run out when the view closes (1 s; tests
+    // shorten it).
+    static void SetClosePumpTime(unsigned milliseconds);
+
+    // Panel members, bound to the form's controls by DoDataExchange; the
+    // program, device and PLV status texts are the engine's.
     wxGauge* m_progress = nullptr;
-    wxString m_strProgramStatus;
     wxString m_strDeviceInfo;
     wxString m_strTag;
-    wxString m_strDeviceStatus;
-    wxString m_strPLV1Status;
-    wxString m_strPLV2Status;
     wxString m_strCommStatus;
 
     CCoVesk m_link;
     wxNotebook* m_sheet = nullptr;
 
-    // Engine state.
-    unsigned m_nTimerId = 1;
-    int m_nOperation = OP_IDLE;
-    int m_nStep = STEP_START;
-    std::uint32_t m_dwDeviceStatus = 0;
-    bool m_bStatusValid = false;
-    std::uint16_t m_bPLV1WasDisabled = 0;
-    std::uint16_t m_bPLV2WasDisabled = 0;
-    bool m_bPLV1ValuesValid = false;
-    bool m_bPLV2ValuesValid = false;
-    float m_fPLV1Values[16] = {};
-    float m_fPLV2Values[16] = {};
-    std::uint16_t m_wPLV1Status[16] = {};
-    std::uint16_t m_wPLV2Status[16] = {};
-    std::uint8_t m_abPLVIdentity[7] = {};
-
 protected:
     wxWindow* ExchangeWindow() override;
     void DoDataExchange(CDataExchange* pDX) override;
+
+    // The rest of the engine's window side.
+    IVesk& Link() override { return m_link; }
+    CQVXConfigurationDoc& Record() const override { return *GetDocument(); }
+    bool RefreshPanel() override { return UpdateData(false); }
+    void SetProgress(int percent) override;
+    int SelectedPLVPage() const override;
+    bool EditIdentity(CDeviceIdentity& identity) override;
+    void ShowPLVInformation(const wxString& plv1, const wxString& plv2) override;
 
 private:
     void CreateSheet();
@@ -102,7 +88,7 @@ private:
     void OnTimerEvent(wxTimerEvent& event);
     void OnUpdateIdleCommand(wxUpdateUIEvent& event);
     void OnUpdateBusyCommand(wxUpdateUIEvent& event);
-    void OnStop(wxCommandEvent& event);
+    void OnOperationCommand(wxCommandEvent& event);
     void OnHelpManual(wxCommandEvent& event);
     void OnHelpTarnwell(wxCommandEvent& event);
     void OnFileCommand(wxCommandEvent& event);

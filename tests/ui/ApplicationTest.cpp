@@ -99,10 +99,13 @@ TEST_F(ApplicationTest, ViewHandsTheLowByteOfThePortToTheLinkAndStartsBusy)
     EXPECT_EQ(view->m_strProgramStatus, "Uploading");
     EXPECT_TRUE(view->IsTimerArmed());
     EXPECT_EQ(Frame()->GetTitle(), "Untitled - QVX Configuration");
-    // The first tick ends the start-up operation.
-    EXPECT_TRUE(RunEventsUntil([view] { return view->IsIdle(); }, 3000));
-    EXPECT_EQ(view->m_strProgramStatus, "IDLE");
-    EXPECT_EQ(view->m_strCommStatus, "Communication Idle");
+    // The first tick starts the upload; with no link component registered
+    // in this home it fails at its first transfer.
+    EXPECT_TRUE(RunEventsUntil([view] { return view->IsIdle(); }, 5000));
+    EXPECT_EQ(view->m_strProgramStatus, "Upload Failed");
+    EXPECT_EQ(view->m_strCommStatus, "Bad Communication");
+    ASSERT_FALSE(m_boxes.boxes.empty());
+    EXPECT_EQ(m_boxes.boxes.back().text, "Upload Failure!!!");
 }
 
 // COM X: the dialog's checks keep it open; Escape keeps the old port.

@@ -99,6 +99,8 @@ void FreshHome::WriteSettings(const std::string& text) const
 void RunningProgram::SetUp()
 {
     FreshHome::SetUp();
+    // Nothing is left to run out when a test's window closes.
+    CQVXConfigurationView::SetClosePumpTime(0);
 }
 
 void RunningProgram::TearDown()
@@ -118,8 +120,10 @@ bool RunningProgram::Start(const std::vector<wxString>& args)
 
 void RunningProgram::BecomeIdle()
 {
-    if (CQVXConfigurationView* view = View())
+    if (CQVXConfigurationView* view = View()) {
+        view->OnStop();
         view->OnTimer(view->m_nTimerId);
+    }
 }
 
 void RunningProgram::Stop()

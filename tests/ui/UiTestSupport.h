@@ -63,7 +63,7 @@ protected:
 
     // Starts the program; false when its start-up refused.
     bool Start(const std::vector<wxString>& args = {});
-    // Ends the start-up upload as its first tick would.
+    // Ends the start-up upload as Stop and the next tick would.
     void BecomeIdle();
     // Closes the window and runs the exit steps.
     void Stop();

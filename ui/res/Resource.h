@@ -157,6 +157,17 @@ constexpr int IDS_PLV1_DISABLED = 264;
 constexpr int IDS_PLV2_DISABLED = 265;
 constexpr int IDS_NO_PLV_COMMUNICATION = 271;
 constexpr int IDS_PLV_DISABLED = 273;
+// Texts of the operation engine.
+constexpr int IDS_UPLOAD_FAILURE = 400;
+constexpr int IDS_DOWNLOAD_FAILURE = 401;
+constexpr int IDS_IDENTITY_FAILURE = 402;
+constexpr int IDS_NOT_A_QVX = 403;
+constexpr int IDS_BUSY_UPLOAD = 404;
+constexpr int IDS_BUSY_DOWNLOAD = 405;
+constexpr int IDS_BUSY_MONITOR = 406;
+constexpr int IDS_BUSY_IDENTITY = 407;
+constexpr int IDS_CONFIRM_UPLOAD = 408;
+constexpr int IDS_CONFIRM_DOWNLOAD = 409;
 constexpr int IDS_APP_NAME = 57344;             // caption of every box, settings key
 constexpr int IDS_IDLE_MESSAGE = 57345;         // status bar text while idle
 

@@ -1,0 +1,169 @@
+// The device operation engine of the main view: Upload, Download, Monitor
+// and Set identity as chains of short steps run by one timer, the transfer
+// steps over the point map, the status texts and the PLV information
+// command. It knows no window: the view derives from it and supplies the
+// window side through the hooks below, so a test can run the same steps
+// without one.
+#pragma once
+
+#include "engine/OperationCodes.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <span>
+
+class CQVXConfigurationDoc;
+class IVesk;
+class VeskXferBatch;
+
+// The identity dialog's values.
+struct CDeviceIdentity {
+    std::int32_t deviceId = 0;
+    std::int16_t hwMajor = 1;
+    std::int16_t hwMinor = 0;
+    wxString tag;
+    wxString model;
+};
+
+class COperationEngine {
+public:
+    COperationEngine();
+    virtual ~COperationEngine() = default;
+    COperationEngine(const COperationEngine&) = delete;
+    COperationEngine& operator=(const COperationEngine&) = delete;
+
+    // Idle: no operation runs and no PLV information read is under way.
+    bool IsIdle() const { return m_nOperation == OP_IDLE && !m_bReadingPLVInformation; }
+
+    // Commands.
+    void OnUpload();
+    void OnDownload();
+    void OnMonitor();
+    void OnStop();
+    void OnSetIdentity();
+    void OnPLVInformation();
+    // Starts the upload that follows the view's creation: no question, no sound.
+    void StartStartupUpload();
+
+    // One timer tick: runs the step stored in m_nStep.
+    void OnTimer(unsigned id);
+    void NextStep(int step, int progress, unsigned delay);
+    void EndOperation(bool validate);
+    void AbortOperation();
+    void ReportFailure();
+    bool ReportTransfer(bool ok);
+    bool RunBatch(VeskXferBatch& batch, unsigned pause = 0);
+    // Dispatches pending events for that long, sleeping a millisecond
+    // whenever none is pending.
+    static void PumpMessages(unsigned milliseconds);
+
+    // Transfer steps; each answers true on success and has reported a failure.
+    bool CheckDevice();
+    bool ReadIdentity();
+    bool ReadTag();
+    bool WriteTag();
+    bool ReadDeviceStatus();
+    bool ReadPLVEnables();
+    bool WritePLVEnables();
+    bool ReadHartRetries();
+    bool WriteHartRetries();
+    bool ReadPLVChannel(int plv, int channel);
+    bool ReadAlarms();
+    bool WriteAlarms();
+    bool ReadModbus();
+    bool WriteModbus();
+    bool WriteConfigUpdate(std::uint8_t value);
+    bool WriteIdentity();
+    bool WriteProgramDate();
+    bool ReadPLVIdentity(int plv);
+
+    // The status texts into the panel strings (when a status was read), the
+    // text of one channel field, and the PLV identity block in words.
+    void ComposeStatusTexts();
+    wxString ChannelText(int plv, int channel) const;
+    wxString FormatPLVIdentity() const;
+
+    unsigned m_nTimerId = 1;
+    int m_nOperation = OP_IDLE;
+    int m_nStep = STEP_START;
+    std::uint32_t m_dwDeviceStatus = 0;
+    bool m_bStatusValid = false;
+    std::uint16_t m_bPLV1WasDisabled = 0;
+    std::uint16_t m_bPLV2WasDisabled = 0;
+    bool m_bPLV1ValuesValid = false;
+    bool m_bPLV2ValuesValid = false;
+    float m_fPLV1Values[16] = {};
+    float m_fPLV2Values[16] = {};
+    std::uint16_t m_wPLV1Status[16] = {};
+    std::uint16_t m_wPLV2Status[16] = {};
+    std::uint8_t m_abPLVIdentity[7] = {};
+
+    // Panel texts the engine writes.
+    wxString m_strProgramStatus;
+    wxString m_strDeviceStatus;
+    wxString m_strPLV1Status;
+    wxString m_strPLV2Status;
+
+    // One step of an operation's table.
+    struct StepRow {
+        int step;
+        bool (COperationEngine::*run)();   // nullptr: nothing to do
+        void (COperationEngine::*then)();  // nullptr: g_nChannel reset if asked, then next (step, progress, 25)
+        int next;
+        int progress;
+        bool resetChannel;
+    };
+    static std::span<const StepRow> StepTable(int operation);
+
+protected:
+    // The window side.
+    virtual IVesk& Link() = 0;
+    // The record is the document's, not part of the engine's own state.
+    virtual CQVXConfigurationDoc& Record() const = 0;
+    virtual bool SetCommIndicator(int kind) = 0;
+    virtual void SetBusyIndication(bool busy) = 0;
+    virtual void PlayWarningSound() = 0;
+    virtual void UpdateStatusDisplay() = 0;
+    virtual void PagesToRecord() = 0;
+    virtual void CheckRecord() = 0;
+    // The panel's controls loaded from their strings (a data exchange).
+    virtual bool RefreshPanel() = 0;
+    virtual void SetProgress(int percent) = 0;
+    virtual void SetTimer(unsigned milliseconds) = 0;
+    virtual void KillTimer() = 0;
+    // The PLV page selected on the HART page: 1, 2, or 0 for neither.
+    virtual int SelectedPLVPage() const = 0;
+    // Runs the identity dialog on the values; true when it was accepted.
+    virtual bool EditIdentity(CDeviceIdentity& identity) = 0;
+    virtual void ShowPLVInformation(const wxString& plv1, const wxString& plv2) = 0;
+
+private:
+    // Starting an operation: the busy refusal, the question, the start.
+    bool RefuseWhileBusy(int busyMessage);
+    void StartOperation(int operation, int statusText);
+    // Hands the low byte of the current port to the link.
+    void UsePort();
+    std::uint8_t PLVDisabled(int plv);
+    wxString PLVInformationText(int plv);
+
+    // Step actions of the tables.
+    bool UploadStart();
+    bool DownloadStart();
+    bool MonitorStart();
+    bool UploadPLV1Channels();
+    bool UploadPLV2Channels();
+    bool MonitorPLV1Channels();
+    bool MonitorPLV2Channels();
+    bool UploadChannels(int plv);
+    bool MonitorChannels(int plv);
+    bool DownloadFinish();
+    bool MonitorRefresh();
+    bool WriteConfigUpdateOn();
+    bool WriteConfigUpdateOff();
+    void EndValidated();
+    void MonitorPause();
+    void Scheduled();
+
+    bool m_bReadingPLVInformation = false;
+};
