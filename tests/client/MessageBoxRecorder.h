@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,15 @@ struct RecordedBox {
     unsigned type = 0;
 };
 
-// Records every box shown while it lives and answers each with OK.
+// Records every box shown while it lives and answers each with OK, or with
+// what `answer` says when it is set.
 class MessageBoxRecorder {
 public:
     MessageBoxRecorder()
     {
         previous_ = SetMessageBoxHandler([this](const std::string& text, const std::string& caption, unsigned type) {
             boxes.push_back({text, caption, type});
-            return IDOK;
+            return answer ? answer(boxes.back()) : IDOK;
         });
     }
     ~MessageBoxRecorder() { SetMessageBoxHandler(previous_); }
@@ -34,6 +36,7 @@ public:
     }
 
     std::vector<RecordedBox> boxes;
+    std::function<int(const RecordedBox&)> answer;
 
 private:
     MessageBoxHandler previous_;
