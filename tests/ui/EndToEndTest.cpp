@@ -1,0 +1,223 @@
+// The program against a simulated QVX through the whole stack: the view's
+// engine -> CCoVesk -> libvesk_com.so -> pseudo-terminal -> simulator,
+// checked from the simulator's record of frames and state.
+#include "tests/ui/UiTestSupport.h"
+
+#include "engine/PointMap.h"
+#include "sim/QvxSimulator.h"
+#include "ui/res/Resource.h"
+
+#include <wx/textctrl.h>
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+struct WrittenPoint {
+    std::uint16_t point;
+    std::vector<std::uint8_t> data;
+};
+
+// The writes among the frames the simulator received, in order.
+std::vector<WrittenPoint> Writes(const std::vector<std::vector<std::uint8_t>>& frames)
+{
+    std::vector<WrittenPoint> writes;
+    for (const auto& frame : frames)
+        if (frame.size() >= 4 && (frame[0] & 0x80))
+            writes.push_back({static_cast<std::uint16_t>(frame[1] << 8 | frame[2]),
+                              std::vector<std::uint8_t>(frame.begin() + 3, frame.end() - 1)});
+    return writes;
+}
+
+std::vector<std::uint16_t> Points(const std::vector<WrittenPoint>& writes)
+{
+    std::vector<std::uint16_t> points;
+    for (const WrittenPoint& write : writes)
+        points.push_back(write.point);
+    return points;
+}
+
+class EndToEndTest : public RunningProgram {
+protected:
+    void SetUp() override
+    {
+        RunningProgram::SetUp();
+        const std::string registry = m_home + "/classes.reg";
+        const std::string ports = m_home + "/ports";
+        std::filesystem::create_directories(ports);
+        setenv("VESK_COM_REGISTRY", registry.c_str(), 1);
+        setenv("VESK_PORTS_DIR", ports.c_str(), 1);
+        const std::string command =
+            std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > '" + m_home + "/regsvr.log' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "registering the link component failed";
+        WriteSettings("[Communications]\nComm Port=3\n");
+
+        qvxsim::Options options;
+        options.comNumber = 3;
+        options.portsDir = ports;
+        sim = std::make_unique<qvxsim::Simulator>(options);
+        ASSERT_TRUE(sim->Start());
+        sim->FreezeChannels(true);
+        m_boxes.answer = [](const RecordedBox& box) { return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK; };
+    }
+
+    void TearDown() override
+    {
+        RunningProgram::TearDown();
+        sim.reset();
+    }
+
+    // Starts the program and waits for its start-up upload to end.
+    void StartAndUpload()
+    {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    }
+
+    std::unique_ptr<qvxsim::Simulator> sim;
+};
+
+TEST_F(EndToEndTest, StartupUploadFillsTheRecordFromTheDevice)
+{
+    sim->SetValue(PT_DEVICE_ID, 0x0A0B0C);
+    sim->SetBytes(PT_TAG, {'P', 'U', 'M', 'P', '7', ' ', ' ', ' '});
+    sim->SetValue(PT_ALARM2_DELAY, 45);
+    sim->SetValue(PT_MODBUS_ADDRESS, 12);
+    sim->SetFloat(PT_PLV1_VALUE + 3, 7.25f);
+    StartAndUpload();
+    CQVXConfigurationView* view = View();
+    const CQVXConfigurationDoc& record = *view->GetDocument();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(view->m_strProgramStatus, "IDLE");
+    EXPECT_EQ(view->m_strCommStatus, "Communication Idle");
+    EXPECT_EQ(record.m_dwDeviceId, 0x0A0B0Cu);
+    EXPECT_EQ(std::string(record.m_szTag, 8), "PUMP7   ");
+    EXPECT_EQ(record.m_nAlarm2Delay, 45);
+    EXPECT_EQ(record.m_nModbusAddress, 12);
+    EXPECT_TRUE(view->m_bPLV1ValuesValid);
+    EXPECT_FLOAT_EQ(view->m_fPLV1Values[3], 7.25f);
+    EXPECT_EQ(view->ChannelText(1, 3), "\r\n\t7.250");
+    EXPECT_TRUE(view->m_bStatusValid);
+    // The port read at start reached the link.
+    EXPECT_EQ(view->m_link.GetPort(), 3);
+}
+
+TEST_F(EndToEndTest, DownloadWritesExactlyTheConfigurationPointsInOrder)
+{
+    StartAndUpload();
+    CQVXConfigurationDoc& record = *View()->GetDocument();
+    record.m_nHartRetries = 6;
+    record.m_nAlarm1Delay = 99;
+    record.m_fPresetValue = 12.5f;
+    sim->ClearReceivedFrames();
+    View()->OnDownload();
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    const std::vector<WrittenPoint> writes = Writes(sim->ReceivedFrames());
+    EXPECT_THAT(Points(writes),
+                ElementsAre(PT_PROGRAM_DATE, PT_CONFIG_UPDATE, PT_PLV1_DISABLED, PT_PLV2_DISABLED, PT_HART_RETRIES,
+                            PT_ALARM1_MODE, PT_ALARM1_DELAY, PT_ALARM1_CONDITIONS, PT_ALARM2_MODE, PT_ALARM2_DELAY,
+                            PT_ALARM2_CONDITIONS, PT_MODBUS_ADDRESS, PT_MODBUS_BAUD, PT_MODBUS_WORD_ORDER,
+                            PT_MODBUS_PARITY, PT_MODBUS_FAIL_MODE, PT_MODBUS_PRESET, PT_TAG, PT_CONFIG_UPDATE));
+    ASSERT_EQ(writes.size(), 19u);
+    EXPECT_THAT(writes[1].data, ElementsAre(1));
+    EXPECT_THAT(writes[18].data, ElementsAre(0));
+    EXPECT_EQ(sim->GetValue(PT_HART_RETRIES), 6u);
+    EXPECT_EQ(sim->GetValue(PT_ALARM1_DELAY), 99u);
+    EXPECT_FLOAT_EQ(sim->GetFloat(PT_MODBUS_PRESET), 12.5f);
+    EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
+    EXPECT_EQ(View()->m_strProgramStatus, "IDLE");
+}
+
+TEST_F(EndToEndTest, FailureBetweenTheFlagWritesLeavesTheFlagAtOne)
+{
+    StartAndUpload();
+    sim->SetFault(PT_ALARM1_DELAY, {qvxsim::FaultKind::Silence});
+    View()->OnDownload();
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 30000));
+    EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 1u);
+    EXPECT_EQ(m_boxes.Texts().back(), "Download Failure!!!");
+    EXPECT_EQ(View()->m_strProgramStatus, "Download Failed");
+    EXPECT_EQ(View()->m_strCommStatus, "Bad Communication");
+}
+
+TEST_F(EndToEndTest, SilentDeviceFailsTheUploadAndLeavesTheProgramIdle)
+{
+    sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Silence});
+    StartAndUpload();
+    EXPECT_EQ(m_boxes.Texts().back(), "Upload Failure!!!");
+    EXPECT_EQ(View()->m_strProgramStatus, "Upload Failed");
+    EXPECT_EQ(View()->m_strCommStatus, "Bad Communication");
+}
+
+TEST_F(EndToEndTest, WrongDeviceTypeIsRefusedWithTheIndicatorOnOk)
+{
+    sim->SetValue(PT_DEVICE_TYPE, 57);
+    StartAndUpload();
+    EXPECT_EQ(m_boxes.Texts().back(), "The attached device is not a QVX.");
+    EXPECT_EQ(View()->m_strCommStatus, "Communication OK");
+    EXPECT_EQ(View()->m_strProgramStatus, "Uploading");
+}
+
+TEST_F(EndToEndTest, PortVanishingDuringMonitoringEndsInTheFailureMessage)
+{
+    StartAndUpload();
+    View()->OnMonitor();
+    ASSERT_TRUE(RunEventsUntil([this] { return sim->RequestCount(PT_PLV1_STATUS + 2) > 1; }, 20000));
+    sim->ClosePty();
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    EXPECT_EQ(m_boxes.Texts().back(), "Upload Failure!!!");
+    EXPECT_EQ(View()->m_strProgramStatus, "Upload Failed");
+}
+
+TEST_F(EndToEndTest, SetIdentityWritesTheIdentityPoints)
+{
+    StartAndUpload();
+    ModalScript script([](wxDialog* dialog) {
+        wxDynamicCast(dialog->FindWindow(IDC_ID_DEVICE_ID), wxTextCtrl)->ChangeValue("4660");
+        wxDynamicCast(dialog->FindWindow(IDC_ID_HW_MAJOR), wxTextCtrl)->ChangeValue("2");
+        wxDynamicCast(dialog->FindWindow(IDC_ID_HW_MINOR), wxTextCtrl)->ChangeValue("5");
+        wxDynamicCast(dialog->FindWindow(IDC_ID_TAG), wxTextCtrl)->ChangeValue("AB");
+        wxDynamicCast(dialog->FindWindow(IDC_ID_MODEL), wxTextCtrl)->ChangeValue("QVX-2");
+        ClickButton(dialog, wxID_OK);
+    });
+    sim->ClearReceivedFrames();
+    wxCommandEvent command(wxEVT_MENU, ID_TRANSFER_SET_IDENTITY);
+    View()->ProcessEvent(command);
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    EXPECT_EQ(sim->GetValue(PT_DEVICE_ID), 4660u);
+    EXPECT_EQ(sim->GetValue(PT_HARDWARE_REV), 0x0205u);
+    const std::vector<std::uint8_t> tag = sim->GetBytes(PT_TAG);
+    EXPECT_EQ(std::string(tag.begin(), tag.end()), "AB      ");
+    const std::vector<std::uint8_t> model = sim->GetBytes(PT_MODEL_NUMBER);
+    ASSERT_EQ(model.size(), 24u);
+    EXPECT_EQ(std::string(model.begin(), model.begin() + 23), "QVX-2" + std::string(18, ' '));
+    EXPECT_EQ(model[23], 0);
+    EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
+}
+
+TEST_F(EndToEndTest, PlvInformationWithPlv2DisabledAndNoHartToPlv1)
+{
+    sim->SetValue(PT_PLV2_DISABLED, 1);
+    sim->SetValue(PT_DEVICE_STATUS, 0x20000);
+    StartAndUpload();
+    wxString first, second;
+    ModalScript script([&](wxDialog* dialog) {
+        first = wxDynamicCast(dialog->FindWindow(IDC_PLV1_INFO), wxTextCtrl)->GetValue();
+        second = wxDynamicCast(dialog->FindWindow(IDC_PLV2_INFO), wxTextCtrl)->GetValue();
+        PressEscape(dialog);
+    });
+    wxCommandEvent command(wxEVT_MENU, ID_VIEW_PLV_INFORMATION);
+    View()->ProcessEvent(command);
+    EXPECT_EQ(first, "No Communication with PLV\nPlease connect PLV 1 and try again");
+    EXPECT_EQ(second, "PLV Disabled");
+    EXPECT_EQ(sim->RequestCount(PT_PLV_IDENTITY + 1), 0u);
+    EXPECT_EQ(sim->RequestCount(PT_PLV_IDENTITY + 2), 0u);
+}
+
+}  // namespace
