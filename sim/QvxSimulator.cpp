@@ -476,18 +476,22 @@ struct Simulator::Impl {
         }
     }
 
-    void Send(const std::vector<uint8_t>& reply, unsigned delayMs) {
+    void Send(const std::vector<uint8_t>& reply, size_t requestBytes, unsigned delayMs) {
         long long waitNs = (static_cast<long long>(opts.replyLatencyMs) + delayMs) * 1'000'000LL;
+        const long long byteNs = opts.paceBaud ? 10'000'000'000LL / opts.paceBaud : 0;
+        // Paced, the request's own bytes take their line time too: a pty
+        // hands over a whole request at once, a real line does not.
+        waitNs += byteNs * static_cast<long long>(requestBytes);
         if (waitNs > 0 && !SleepUntil(AddNs(Now(), waitNs))) return;
-        if (opts.paceBaud == 0) {
+        if (byteNs == 0) {
             WriteBytes(reply.data(), reply.size());
             return;
         }
-        // Absolute deadlines from the first byte, so the rate does not drift.
-        long long byteNs = 10'000'000'000LL / opts.paceBaud;
+        // Each byte arrives when its ten bits are through; absolute deadlines
+        // from the start, so the rate does not drift.
         timespec start = Now();
         for (size_t i = 0; i < reply.size(); ++i) {
-            if (i && !SleepUntil(AddNs(start, byteNs * static_cast<long long>(i)))) return;
+            if (!SleepUntil(AddNs(start, byteNs * static_cast<long long>(i + 1)))) return;
             WriteBytes(&reply[i], 1);
         }
     }
@@ -512,7 +516,7 @@ struct Simulator::Impl {
             return;
         }
         Log("tx", o.reply, note.empty() ? nullptr : note.c_str());
-        Send(o.reply, o.delayMs);
+        Send(o.reply, frame.size(), o.delayMs);
     }
 
     void Serve() {

@@ -460,7 +460,8 @@ TEST(simPty, ClosePtyFaultHangsUpOnTheRequest) {
 }
 
 TEST(simPty, PacingAndLatencyHoldTheReplyBack) {
-    // 6 bytes at 1200 baud: five gaps of 8.3 ms after a 100 ms latency.
+    // At 1200 baud a byte takes 8.3 ms: the 4-byte request and the 6-byte
+    // reply take 83 ms on the line, after a 100 ms latency.
     qvxsim::Options opts;
     opts.paceBaud = 1200;
     opts.replyLatencyMs = 100;
@@ -469,7 +470,7 @@ TEST(simPty, PacingAndLatencyHoldTheReplyBack) {
     Port port(sim.TerminalPath());
     auto start = Clock::now();
     EXPECT_EQ(Hex(port.Transact(ReadRequest(0x0061))), Hex(ReadReply(0x0061, {0x00, 0x3A})));
-    EXPECT_GE(ElapsedMs(start), 135);
+    EXPECT_GE(ElapsedMs(start), 183);
 }
 
 TEST(simChannels, ValuesDriftUnlessFrozenOrSet) {
