@@ -167,7 +167,13 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event)
 
 void CMainFrame::OnIdle(wxIdleEvent& event)
 {
-    UpdateKeyIndicators();
+    // Asking for the lock keys is a round trip to the X server, and the link's
+    // wait makes the loop go idle a thousand times a second: a few looks a
+    // second are plenty for three indicators.
+    if (m_keyCheck.Time() >= 200) {
+        m_keyCheck.Start();
+        UpdateKeyIndicators();
+    }
     event.Skip();
 }
 

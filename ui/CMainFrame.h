@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/docview.h>
+#include <wx/stopwatch.h>
 
 class wxMenuEvent;
 class wxStatusBar;
@@ -42,6 +43,7 @@ private:
     void OnUpdateViewStatusBar(wxUpdateUIEvent& event);
 
     int m_keyStates[3] = {-1, -1, -1};   // Caps, Num, Scroll Lock as last shown
+    wxStopWatch m_keyCheck;
 
     wxDECLARE_EVENT_TABLE();
 };
