@@ -230,10 +230,12 @@ bool CQVXConfigurationView::SetCommIndicator(int kind)
             continue;
         if (shown)
             control->Show(lamp == shown);
-        // Painted now: a step may keep the loop busy until the next tick.
         control->Refresh();
-        control->Update();
     }
+    // Painted now, in one pass for the four: a step may keep the loop busy
+    // until the next tick.
+    if (m_pForm)
+        m_pForm->Update();
     return UpdateData(false);
 }
 
