@@ -43,8 +43,8 @@ public:
     {
         if (m_seen || event.GetEventType() != wxEVT_PAINT)
             return Event_Skip;
-        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
-        if (!window || !wxDynamicCast(wxGetTopLevelParent(window), CMainFrame))
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!window || !dynamic_cast<CMainFrame*>(wxGetTopLevelParent(window)))
             return Event_Skip;
         m_seen = true;
         std::printf("painted %lld\n", MonotonicNs());

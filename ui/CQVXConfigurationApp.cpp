@@ -172,7 +172,7 @@ bool CQVXConfigurationApp::ProcessShellCommand()
     wxDocument* doc = open ? m_pDocManager->CreateDocument(wxFileName(m_cmdInfo.m_strFileName).GetAbsolutePath(),
                                                           wxDOC_SILENT)
                            : m_pDocManager->CreateDocument(wxString(), wxDOC_NEW);
-    CQVXConfigurationView* view = doc ? wxDynamicCast(doc->GetFirstView(), CQVXConfigurationView) : nullptr;
+    CQVXConfigurationView* view = doc ? dynamic_cast<CQVXConfigurationView*>(doc->GetFirstView()) : nullptr;
     if (!view) {
         frame->Destroy();
         return false;

@@ -101,7 +101,7 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))
         return false;
-    auto* frame = wxDynamicCast(wxTheApp->GetTopWindow(), CMainFrame);
+    auto* frame = dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow());
     const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
     if (!frame || !form)
         return false;
@@ -241,7 +241,7 @@ bool CQVXConfigurationView::SetCommIndicator(int kind)
 
 void CQVXConfigurationView::SetBusyIndication(bool busy)
 {
-    auto* frame = wxDynamicCast(GetFrame(), wxFrame);
+    auto* frame = dynamic_cast<wxFrame*>(GetFrame());
     if (!frame)
         return;
     frame->EnableCloseButton(!busy);

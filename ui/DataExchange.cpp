@@ -30,7 +30,7 @@ wxWindow* CDataExchange::PrepareCtrl(int id)
 
 wxTextCtrl* CDataExchange::PrepareEditCtrl(int id)
 {
-    return wxDynamicCast(PrepareCtrl(id), wxTextCtrl);
+    return dynamic_cast<wxTextCtrl*>(PrepareCtrl(id));
 }
 
 void CDataExchange::Fail(const wxString& message)
@@ -38,7 +38,7 @@ void CDataExchange::Fail(const wxString& message)
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     if (m_pLastControl) {
         m_pLastControl->SetFocus();
-        if (auto* edit = wxDynamicCast(m_pLastControl, wxTextCtrl))
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(m_pLastControl))
             edit->SelectAll();
     }
     throw DataExchangeFailure{};
@@ -214,7 +214,7 @@ void DDV_MaxChars(CDataExchange* pDX, const wxString& value, int maxChars)
 {
     if (!pDX->m_bSaveAndValidate) {
         // Typing stops at the limit; the control prepared last is the one.
-        if (auto* edit = wxDynamicCast(pDX->LastControl(), wxTextCtrl))
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(pDX->LastControl()))
             edit->SetMaxLength(maxChars);
         return;
     }
@@ -236,7 +236,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum)
 
 void DDX_Check(CDataExchange* pDX, int id, int& value)
 {
-    auto* box = wxDynamicCast(pDX->PrepareCtrl(id), wxCheckBox);
+    auto* box = dynamic_cast<wxCheckBox*>(pDX->PrepareCtrl(id));
     if (!box)
         return;
     if (pDX->m_bSaveAndValidate) {
@@ -251,7 +251,7 @@ void DDX_Check(CDataExchange* pDX, int id, int& value)
 
 void DDX_Radio(CDataExchange* pDX, int id, int& value)
 {
-    auto* first = wxDynamicCast(pDX->PrepareCtrl(id), wxRadioButton);
+    auto* first = dynamic_cast<wxRadioButton*>(pDX->PrepareCtrl(id));
     if (!first)
         return;
     // The group runs from the first button through its siblings up to the
@@ -265,7 +265,7 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
             inGroup = true;
         if (!inGroup)
             continue;
-        auto* radio = wxDynamicCast(child, wxRadioButton);
+        auto* radio = dynamic_cast<wxRadioButton*>(child);
         if (!radio)
             continue;
         if (radio != first && radio->HasFlag(wxRB_GROUP))
@@ -286,7 +286,7 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
 
 void DDX_CBIndex(CDataExchange* pDX, int id, int& value)
 {
-    auto* list = wxDynamicCast(pDX->PrepareCtrl(id), wxChoice);
+    auto* list = dynamic_cast<wxChoice*>(pDX->PrepareCtrl(id));
     if (!list)
         return;
     if (pDX->m_bSaveAndValidate)

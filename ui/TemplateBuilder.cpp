@@ -78,7 +78,7 @@ void AcceptUpperCaseOnly(wxTextCtrl* edit)
 // buddy's text, following typed numbers, and moved by the buddy's arrow keys.
 void AttachBuddy(CUpDownCtrl* spin, wxWindow* buddy, unsigned style)
 {
-    auto* edit = wxDynamicCast(buddy, wxTextCtrl);
+    auto* edit = dynamic_cast<wxTextCtrl*>(buddy);
     if (!edit)
         return;
     if (style & CS_ALIGNRIGHT) {

@@ -124,7 +124,7 @@ TEST_F(ApplicationTest, ComPortDialogRefusesBadNumbersAndEscapeKeepsThePort)
     };
     std::vector<bool> stillOpen;
     ModalScript script([&](wxDialog* dialog) {
-        auto* edit = wxDynamicCast(dialog->FindWindow(IDC_COM_PORT_EDIT), wxTextCtrl);
+        auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_COM_PORT_EDIT));
         EXPECT_EQ(edit->GetValue(), "3");
         for (const Entry& entry : entries) {
             edit->ChangeValue(entry.typed);
@@ -151,8 +151,8 @@ TEST_F(ApplicationTest, ComPortDialogOffersAStoredNumberAbove255AndOkKeepsIt)
     ASSERT_TRUE(Start());
     wxString shown;
     ModalScript script([&](wxDialog* dialog) {
-        shown = wxDynamicCast(dialog->FindWindow(IDC_COM_PORT_EDIT), wxTextCtrl)->GetValue();
-        wxDynamicCast(dialog->FindWindow(IDC_COM_PORT_EDIT), wxTextCtrl)->ChangeValue("12");
+        shown = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_COM_PORT_EDIT))->GetValue();
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_COM_PORT_EDIT))->ChangeValue("12");
         ClickButton(dialog, wxID_OK);
     });
     wxCommandEvent command(wxEVT_MENU, ID_COMM_COMX);

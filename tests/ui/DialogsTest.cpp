@@ -21,7 +21,7 @@ using DialogsTest = FreshHome;
 
 wxTextCtrl* Edit(wxWindow* dialog, int id)
 {
-    return wxDynamicCast(FindControl(dialog, id), wxTextCtrl);
+    return dynamic_cast<wxTextCtrl*>(FindControl(dialog, id));
 }
 
 struct IdentityCase {
@@ -148,7 +148,7 @@ TEST_F(DialogsTest, EveryTemplateBuildsWithItsControlsInsideAndUnclipped)
             EXPECT_GE(rect.y, 0) << id << " " << child->GetId();
             EXPECT_LE(rect.GetRight(), client.x + 1) << id << " " << child->GetId();
             EXPECT_LE(rect.GetBottom(), client.y + 1) << id << " " << child->GetId();
-            if (wxDynamicCast(child, wxTextCtrl) && !child->HasFlag(wxTE_MULTILINE)) {
+            if (dynamic_cast<wxTextCtrl*>(child) && !child->HasFlag(wxTE_MULTILINE)) {
                 EXPECT_GE(rect.height, child->GetBestSize().y) << id << " " << child->GetId();
             }
         }
@@ -163,7 +163,7 @@ TEST_F(DialogsTest, TemplateIdentifiersAreTheWindowIdentifiers)
     EXPECT_NE(panel->FindWindow(wxID_OK), nullptr);
     EXPECT_NE(panel->FindWindow(wxID_CANCEL), nullptr);
     for (int id : {IDC_ID_DEVICE_ID, IDC_ID_HW_MAJOR, IDC_ID_HW_MINOR, IDC_ID_TAG, IDC_ID_MODEL})
-        EXPECT_NE(wxDynamicCast(FindControl(panel, id), wxTextCtrl), nullptr) << id;
+        EXPECT_NE(dynamic_cast<wxTextCtrl*>(FindControl(panel, id)), nullptr) << id;
     // Tab order is the template's: OK, Cancel, ID, major, tag, model, minor.
     std::vector<int> focusable;
     for (wxWindow* child : panel->GetChildren())

@@ -179,11 +179,11 @@ TEST_F(EndToEndTest, SetIdentityWritesTheIdentityPoints)
 {
     StartAndUpload();
     ModalScript script([](wxDialog* dialog) {
-        wxDynamicCast(dialog->FindWindow(IDC_ID_DEVICE_ID), wxTextCtrl)->ChangeValue("4660");
-        wxDynamicCast(dialog->FindWindow(IDC_ID_HW_MAJOR), wxTextCtrl)->ChangeValue("2");
-        wxDynamicCast(dialog->FindWindow(IDC_ID_HW_MINOR), wxTextCtrl)->ChangeValue("5");
-        wxDynamicCast(dialog->FindWindow(IDC_ID_TAG), wxTextCtrl)->ChangeValue("AB");
-        wxDynamicCast(dialog->FindWindow(IDC_ID_MODEL), wxTextCtrl)->ChangeValue("QVX-2");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_ID_DEVICE_ID))->ChangeValue("4660");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_ID_HW_MAJOR))->ChangeValue("2");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_ID_HW_MINOR))->ChangeValue("5");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_ID_TAG))->ChangeValue("AB");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_ID_MODEL))->ChangeValue("QVX-2");
         ClickButton(dialog, wxID_OK);
     });
     sim->ClearReceivedFrames();
@@ -208,8 +208,8 @@ TEST_F(EndToEndTest, PlvInformationWithPlv2DisabledAndNoHartToPlv1)
     StartAndUpload();
     wxString first, second;
     ModalScript script([&](wxDialog* dialog) {
-        first = wxDynamicCast(dialog->FindWindow(IDC_PLV1_INFO), wxTextCtrl)->GetValue();
-        second = wxDynamicCast(dialog->FindWindow(IDC_PLV2_INFO), wxTextCtrl)->GetValue();
+        first = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PLV1_INFO))->GetValue();
+        second = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PLV2_INFO))->GetValue();
         PressEscape(dialog);
     });
     wxCommandEvent command(wxEVT_MENU, ID_VIEW_PLV_INFORMATION);

@@ -39,7 +39,7 @@ protected:
 
     wxString ControlText(int id) const
     {
-        return wxDynamicCast(FindControl(view->GetForm(), id), wxTextCtrl)->GetValue();
+        return dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), id))->GetValue();
     }
 
     CQVXConfigurationView* view = nullptr;
@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, GreenLampAlternatesAndABadCallInBetweenKeepsThePhase)
 
 TEST_F(MainWindowTest, EveryIndicatorCallRewritesThePanelFromItsStrings)
 {
-    wxDynamicCast(FindControl(view->GetForm(), IDC_TAG), wxTextCtrl)->ChangeValue("TYPED");
+    dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), IDC_TAG))->ChangeValue("TYPED");
     view->m_strTag = "KEPT";
     view->m_strDeviceStatus = "QVX OK\r\r\n";
     view->SetCommIndicator(CommIdle);
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, MenuHasNoSetIdentityAndTheDesignedTitles)
 
 TEST_F(MainWindowTest, TagLongerThanEightCharactersIsRefusedWithTheFocusInTheBox)
 {
-    auto* tag = wxDynamicCast(FindControl(view->GetForm(), IDC_TAG), wxTextCtrl);
+    auto* tag = dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), IDC_TAG));
     // Typing stops at 8; a longer text can only come in from outside.
     tag->SetMaxLength(0);
     tag->ChangeValue("ABCDEFGHI");

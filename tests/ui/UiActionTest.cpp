@@ -62,7 +62,7 @@ TEST_F(UiActionTest, ComXFromTheMenuTakesTheTypedPortAndChecksComX)
 
 TEST_F(UiActionTest, TagBoxTakesEightCharactersInUpperCase)
 {
-    auto* tag = wxDynamicCast(FindControl(View()->GetForm(), IDC_TAG), wxTextCtrl);
+    auto* tag = dynamic_cast<wxTextCtrl*>(FindControl(View()->GetForm(), IDC_TAG));
     PointAt(tag);
     tag->SetFocus();
     RunEventsFor(100);

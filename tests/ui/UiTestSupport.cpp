@@ -144,7 +144,7 @@ void RunningProgram::Stop()
 CMainFrame* RunningProgram::Frame() const
 {
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* frame = wxDynamicCast(window, CMainFrame))
+        if (auto* frame = dynamic_cast<CMainFrame*>(window))
             if (!frame->IsBeingDeleted() && !wxPendingDelete.Member(frame))
                 return frame;
     return nullptr;
