@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class wxFrame;
 class wxGauge;
 class wxNotebook;
 class wxPanel;
@@ -47,6 +48,18 @@ public:
     void PagesToRecord();
     void UpdateStatusDisplay();
     void CheckRecord();
+
+    // The configuration report (ui/ReportPrinting.cpp). DrawReport draws the
+    // page over area, in device units of dc, for printer, preview and PDF.
+    void DrawReport(wxDC& dc, const wxRect& area);
+    wxPrintout* OnCreatePrintout() override;
+    // With the print dialog when prompt, else straight to the named printer
+    // (empty: the default one); false when nothing was printed.
+    bool PrintReport(bool prompt, const wxString& printerName = wxString());
+    // The preview window, or nullptr when it could not be made.
+    wxFrame* PreviewReport();
+    // The report as a one-page PDF file; false after a message box.
+    bool WriteReportPdf(const wxString& path);
 
     // The engine's words for what the device reports: the device and PLV
     // status texts into their panel strings (only once a status was read),
@@ -106,6 +119,8 @@ private:
     void OnHelpManual(wxCommandEvent& event);
     void OnHelpTarnwell(wxCommandEvent& event);
     void OnFileCommand(wxCommandEvent& event);
+    void OnFilePrint(wxCommandEvent& event);
+    void OnFilePrintPreview(wxCommandEvent& event);
     void OnEditCommand(wxCommandEvent& event);
 
     wxPanel* m_pForm = nullptr;
