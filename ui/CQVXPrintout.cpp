@@ -22,12 +22,6 @@ void CQVXPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* p
     *minPage = *maxPage = *pageFrom = *pageTo = 1;
 }
 
-void CQVXPrintout::OnBeginPrinting()
-{
-    if (!IsPreview())
-        m_pView->PagesToRecord();
-}
-
 bool CQVXPrintout::OnPrintPage(int page)
 {
     wxDC* dc = GetDC();

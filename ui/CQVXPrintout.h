@@ -15,9 +15,8 @@ public:
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
     bool HasPage(int page) override { return page == 1; }
 
-    // Printing takes the pages into the record once here, before the page
-    // is drawn; the preview did so when it opened.
-    void OnBeginPrinting() override;
+    // Draws the page; the pages were taken into the record before printing
+    // or the preview began, not here.
     bool OnPrintPage(int page) override;
 
     // The printable area of a paper of device size `device` and `paperMM`

@@ -441,6 +441,10 @@ void CQVXConfigurationView::OnFilePrint(wxCommandEvent&)
 
 bool CQVXConfigurationView::PrintReport(bool prompt, const wxString& printerName)
 {
+    // Once, before the print dialog: the boxes of the transfer come up here
+    // rather than from inside GTK's printing.
+    PagesToRecord();
+
     // The printer and paper chosen last (Print Setup, the print dialog)
     // stay for the next print of the session.
     wxPageSetupDialogData& setup = GetDocumentManager()->GetPageSetupDialogData();
