@@ -47,7 +47,7 @@ constexpr int kValueX = 360;
 enum SheetFont { FONT_TITLE, FONT_HEADING, FONT_TEXT, FONT_COUNT };
 
 // Sizes in sheet units, as the design gives them.
-struct FontSpec {
+struct FontRow {
     int face;            // string with the face name
     int height;          // > 0: cell height, < 0: character height (the em)
     int averageWidth;
@@ -55,7 +55,7 @@ struct FontSpec {
     bool underlined;
 };
 
-constexpr FontSpec kFonts[FONT_COUNT] = {
+constexpr FontRow kFonts[FONT_COUNT] = {
     {IDS_REPORT_TITLE_FONT, 16, 10, true, true},
     {IDS_REPORT_HEADING_FONT, -18, 11, true, false},
     {IDS_REPORT_TEXT_FONT, -18, 11, false, false},
@@ -211,18 +211,18 @@ private:
         return line;
     }
 
-    // The em for the spec from the face's line height at a probe em: a cell
+    // The em for the row from the face's line height at a probe em: a cell
     // height is the line's height, a character height is the em itself.
-    static double Em(const FontSpec& spec, double probeLineHeight)
+    static double Em(const FontRow& row, double probeLineHeight)
     {
-        return spec.height > 0 ? spec.height * kProbeEm / probeLineHeight : -spec.height;
+        return row.height > 0 ? row.height * kProbeEm / probeLineHeight : -row.height;
     }
 
-    void MakePangoFont(const FontSpec& spec, Font& font) const
+    void MakePangoFont(const FontRow& row, Font& font) const
     {
         PangoFontDescription* description = pango_font_description_new();
-        pango_font_description_set_family(description, ResString(spec.face).utf8_str());
-        pango_font_description_set_weight(description, spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_family(description, ResString(row.face).utf8_str());
+        pango_font_description_set_weight(description, row.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_absolute_size(description, kProbeEm * PANGO_SCALE);
         PangoLayout* layout = pango_layout_new(m_pango);
         pango_layout_set_font_description(layout, description);
@@ -234,19 +234,19 @@ private:
             pango_font_description_free(description);
             return;
         }
-        const double em = Em(spec, double(logical.height) / PANGO_SCALE);
+        const double em = Em(row, double(logical.height) / PANGO_SCALE);
         pango_font_description_set_absolute_size(description, em * PANGO_SCALE);
         font.pango = description;
-        font.stretch = spec.averageWidth / (double(logical.width) / PANGO_SCALE / 10 * em / kProbeEm);
-        font.underlined = spec.underlined;
+        font.stretch = row.averageWidth / (double(logical.width) / PANGO_SCALE / 10 * em / kProbeEm);
+        font.underlined = row.underlined;
     }
 
     // The font measured on the DC at a large size and scaled to the wanted
     // height, as DCs differ in how many units a point takes.
-    void MakeWxFont(const FontSpec& spec, Font& font) const
+    void MakeWxFont(const FontRow& row, Font& font) const
     {
-        const wxString face = ResString(spec.face);
-        const wxFont probe(wxFontInfo(kProbeEm).FaceName(face).Bold(spec.bold));
+        const wxString face = ResString(row.face);
+        const wxFont probe(wxFontInfo(kProbeEm).FaceName(face).Bold(row.bold));
         wxCoord width = 0;
         wxCoord height = 0;
         if (probe.IsOk())
@@ -255,8 +255,8 @@ private:
             return;
         // Courier New and its metric twins advance 1229/2048 em.
         const double probeEm = width / 10.0 / (1229.0 / 2048.0);
-        const double points = kProbeEm * Em(spec, height * kProbeEm / probeEm) / probeEm;
-        font.wx = wxFont(wxFontInfo(points).FaceName(face).Bold(spec.bold).Underlined(spec.underlined));
+        const double points = kProbeEm * Em(row, height * kProbeEm / probeEm) / probeEm;
+        font.wx = wxFont(wxFontInfo(points).FaceName(face).Bold(row.bold).Underlined(row.underlined));
     }
 
     wxDC& m_dc;
