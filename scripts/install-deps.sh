@@ -3,7 +3,8 @@
 # when they are all present already).
 set -euo pipefail
 packages=(cmake g++ make pkg-config libwxgtk3.2-dev libglib2.0-dev libasound2-dev
-          libgtk-3-dev libgtest-dev libgmock-dev xvfb xauth fonts-liberation xdg-utils)
+          libgtk-3-dev libgtest-dev libgmock-dev xvfb xauth fonts-liberation xdg-utils
+          poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -35,6 +35,8 @@ namespace {
 constexpr char kCommSection[] = "Communications";
 constexpr char kCommPort[] = "Comm Port";
 constexpr char kManualSection[] = "User Manual";
+constexpr char kSettingsSection[] = "Settings";
+constexpr char kPreviewPages[] = "PreviewPages";
 
 // Substring n of the template string (title, document name, new-file type,
 // filter name, filter extension, and the two file type names).
@@ -63,16 +65,27 @@ CQVXConfigurationApp::~CQVXConfigurationApp() = default;
 
 bool CQVXConfigurationApp::OnInit()
 {
-    InstallMessageDialogs();
     wxArrayString args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);
-    if (!InitInstance(args)) {
-        // wx skips OnExit after a failed OnInit; the exit steps still run.
-        ExitInstance();
-        return false;
-    }
-    return true;
+    // A PDF is written without any window: its messages go to standard error.
+    CCommandLineInfo command;
+    command.ParseCommandLine(args);
+    if (command.m_nShellCommand != CCommandLineInfo::FilePdf)
+        InstallMessageDialogs();
+    if (InitInstance(args))
+        return true;
+    // A start that printed or wrote a PDF ends in OnRun with its status.
+    if (m_nCommandLineStatus >= 0)
+        return true;
+    // wx skips OnExit after a failed OnInit; the exit steps still run.
+    ExitInstance();
+    return false;
+}
+
+int CQVXConfigurationApp::OnRun()
+{
+    return m_nCommandLineStatus >= 0 ? m_nCommandLineStatus : wxApp::OnRun();
 }
 
 int CQVXConfigurationApp::OnExit()
@@ -116,6 +129,7 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     m_pDocManager = new CQVXDocManager;
     m_pDocManager->Initialize();
     m_pDocManager->FileHistoryLoad(*m_pConfig);
+    m_nNumPreviewPages = static_cast<int>(GetProfileInt(kSettingsSection, kPreviewPages, 0));
     new wxDocTemplate(m_pDocManager, TemplateSubstring(3), "*" + TemplateSubstring(4), wxString(),
                       TemplateSubstring(4).Mid(1), TemplateSubstring(2), TemplateSubstring(2),
                       wxCLASSINFO(CQVXConfigurationDoc), wxCLASSINFO(CQVXConfigurationView));
@@ -165,7 +179,8 @@ bool CQVXConfigurationApp::ProcessShellCommand()
     SetTopWindow(frame);
 
     if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
-        m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo)
+        m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo ||
+        m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePdf)
         return PrintFromCommandLine();
 
     const bool open = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen;
@@ -183,9 +198,28 @@ bool CQVXConfigurationApp::ProcessShellCommand()
 
 bool CQVXConfigurationApp::PrintFromCommandLine()
 {
-    std::fprintf(stderr, "%s: printing from the command line is not available in this version\n",
-                 GetAppName().utf8_str().data());
-    GetTopWindow()->Destroy();
+    wxWindow* frame = GetTopWindow();
+    const bool pdf = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePdf;
+    if (m_cmdInfo.m_strFileName.empty() || (pdf && m_cmdInfo.m_strPdfName.empty())) {
+        std::fprintf(stderr, "usage: %s --pdf OUT.pdf FILE.cfg\n       %s /p FILE.cfg\n",
+                     GetAppName().utf8_str().data(), GetAppName().utf8_str().data());
+        m_nCommandLineStatus = 2;
+        frame->Destroy();
+        return false;
+    }
+    m_nCommandLineStatus = 1;
+    wxDocument* doc =
+        m_pDocManager->CreateDocument(wxFileName(m_cmdInfo.m_strFileName).GetAbsolutePath(), wxDOC_SILENT);
+    if (auto* view = doc ? dynamic_cast<CQVXConfigurationView*>(doc->GetFirstView()) : nullptr) {
+        // The pages show the record, which printing takes back from them; a
+        // run that only prints talks to no device.
+        view->OnInitialUpdate();
+        view->KillTimer();
+        const bool done = pdf ? view->WriteReportPdf(wxFileName(m_cmdInfo.m_strPdfName).GetAbsolutePath())
+                              : view->PrintReport(false, m_cmdInfo.m_strPrinterName);
+        m_nCommandLineStatus = done ? 0 : 1;
+    }
+    frame->Destroy();
     return false;
 }
 
@@ -203,6 +237,8 @@ int CQVXConfigurationApp::ExitInstance()
     if (m_pDocManager) {
         if (m_pConfig)
             m_pDocManager->FileHistorySave(*m_pConfig);
+        if (m_nNumPreviewPages != 0)
+            WriteProfileInt(kSettingsSection, kPreviewPages, m_nNumPreviewPages);
         delete m_pDocManager;
         m_pDocManager = nullptr;
     }

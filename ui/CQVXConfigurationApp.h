@@ -26,6 +26,7 @@ public:
     ~CQVXConfigurationApp() override;
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
     // The start-up steps with the given arguments (without the program
@@ -44,10 +45,16 @@ public:
     std::unique_ptr<CInstanceLock> m_pInstanceLock;
     CQVXDocManager* m_pDocManager = nullptr;
     CCommandLineInfo m_cmdInfo;
+    // Pages the print preview shows side by side ("Settings"/"PreviewPages");
+    // 0 until the user chose.
+    int m_nNumPreviewPages = 0;
+    // Exit status of a start that printed or wrote a PDF and ended (-1: none).
+    int m_nCommandLineStatus = -1;
 
 private:
     bool ProcessShellCommand();
-    // Prints the file named by the print switches; false ends the program.
+    // Prints the file named by the print switches, or writes its PDF, without
+    // showing the window; always false, which ends the program.
     bool PrintFromCommandLine();
     void OnAppAbout(wxCommandEvent& event);
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class wxFrame;
 class wxGauge;
 class wxNotebook;
 class wxPanel;
@@ -48,6 +49,18 @@ public:
     void PagesToRecord() override;
     void UpdateStatusDisplay() override;
     void CheckRecord() override;
+
+    // The configuration report (ui/ReportPrinting.cpp). DrawReport draws the
+    // page over area, in device units of dc, for printer, preview and PDF.
+    void DrawReport(wxDC& dc, const wxRect& area);
+    wxPrintout* OnCreatePrintout() override;
+    // With the print dialog when prompt, else straight to the named printer
+    // (empty: the default one); false when nothing was printed.
+    bool PrintReport(bool prompt, const wxString& printerName = wxString());
+    // The preview window, or nullptr when it could not be made.
+    wxFrame* PreviewReport();
+    // The report as a one-page PDF file; false after a message box.
+    bool WriteReportPdf(const wxString& path);
 
     // The engine's timer.
     void SetTimer(unsigned milliseconds) override;
@@ -92,6 +105,8 @@ private:
     void OnHelpManual(wxCommandEvent& event);
     void OnHelpTarnwell(wxCommandEvent& event);
     void OnFileCommand(wxCommandEvent& event);
+    void OnFilePrint(wxCommandEvent& event);
+    void OnFilePrintPreview(wxCommandEvent& event);
     void OnEditCommand(wxCommandEvent& event);
 
     wxPanel* m_pForm = nullptr;

@@ -29,7 +29,7 @@ void CCommandLineInfo::ParseCommandLine(const wxArrayString& args)
 {
     for (const wxString& arg : args) {
         wxString name;
-        if (m_nPrintToArgs == 0 && IsSwitch(arg, name))
+        if (m_nPrintToArgs == 0 && !m_bPdfNameNext && IsSwitch(arg, name))
             ParseParam(name, true);
         else
             ParseParam(arg, false);
@@ -44,6 +44,9 @@ void CCommandLineInfo::ParseParam(const wxString& param, bool isFlag)
         } else if (param.IsSameAs("pt", false)) {
             m_nShellCommand = FilePrintTo;
             m_nPrintToArgs = 3;
+        } else if (param.IsSameAs("pdf", false)) {
+            m_nShellCommand = FilePdf;
+            m_bPdfNameNext = true;
         } else if (param.IsSameAs("dde", false)) {
             m_nShellCommand = FileNothing;
         } else if (param.IsSameAs("embedding", false)) {
@@ -51,6 +54,11 @@ void CCommandLineInfo::ParseParam(const wxString& param, bool isFlag)
         } else if (param.IsSameAs("automation", false)) {
             m_bRunAutomated = true;
         }
+        return;
+    }
+    if (m_bPdfNameNext) {
+        m_strPdfName = param;
+        m_bPdfNameNext = false;
         return;
     }
     if (m_strFileName.empty()) {

@@ -1,5 +1,6 @@
 // The program's command line: a configuration file to open, the print
-// switches, and the embedding and automation switches the program refuses.
+// switches, "--pdf OUT.pdf" (the file's report as a PDF), and the embedding
+// and automation switches the program refuses.
 // Switches start with "-", or with "/" when the rest is a known switch name
 // (so that an absolute path is never taken for one).
 #pragma once
@@ -9,7 +10,7 @@
 
 class CCommandLineInfo {
 public:
-    enum ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileNothing };
+    enum ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileNothing, FilePdf };
 
     void ParseCommandLine(const wxArrayString& args);   // without the program name
 
@@ -18,6 +19,7 @@ public:
     wxString m_strPrinterName;
     wxString m_strDriverName;
     wxString m_strPortName;
+    wxString m_strPdfName;
     bool m_bRunEmbedded = false;
     bool m_bRunAutomated = false;
 
@@ -25,4 +27,5 @@ private:
     void ParseParam(const wxString& param, bool isFlag);
 
     int m_nPrintToArgs = 0;   // printer, driver and port still to come after /pt
+    bool m_bPdfNameNext = false;   // the word after --pdf names the PDF
 };

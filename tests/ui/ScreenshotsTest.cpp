@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -75,6 +76,24 @@ TEST_F(Screenshots, EveryWindow)
     DialogCOMPort port;
     port.m_nPort = 3;
     CaptureDialog(port, "com-port");
+}
+
+TEST_F(Screenshots, PrintPreview)
+{
+    ASSERT_TRUE(Start());
+    BecomeIdle();
+    Frame()->Show();
+    for (int pages : {1, 2}) {
+        App().m_nNumPreviewPages = pages;
+        wxFrame* preview = View()->PreviewReport();
+        ASSERT_NE(preview, nullptr);
+        // All of it on the screen, or the picture shows black for the rest.
+        preview->SetSize(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+        RunEventsFor(500);
+        Capture(preview, m_dir + "/print-preview-" + std::to_string(pages) + ".png");
+        preview->Close(true);
+        RunEventsFor(100);
+    }
 }
 
 }  // namespace
