@@ -67,6 +67,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_PLV2_DISABLED, "PLV 2 Disabled"},
     {IDS_NO_PLV_COMMUNICATION, "No Communication with PLV\r\nPlease connect PLV %i and try again"},
     {IDS_PLV_DISABLED, "PLV Disabled"},
+    {IDS_ALARM_DELAY_RESET, "Alarm %1 delay > 120, set to 0 seconds."},
+    {IDS_ADDRESS_RESET, "MODBUS address > 247, set to 1."},
     // Command prompts: status bar text, newline, tooltip.
     {ID_UPLOAD_BUTTON, "Upload Configuration\nUpload Configuration"},
     {ID_DOWNLOAD_BUTTON, "Download Configuration\nDownload Configuration"},
@@ -93,6 +95,12 @@ constexpr StringEntry kStrings[] = {
     {ID_INDICATOR_SCRL, "SCRL"},
     {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
     {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+    // The framework's document and file dialog flow.
+    {IDS_OPEN_FILE_TITLE, "Open"},
+    {IDS_SAVE_FILE_TITLE, "Save As"},
+    {IDS_ASK_TO_SAVE, "Save changes to %1?"},
+    {IDS_ASK_TO_CREATE, "%1\nThis file does not exist.\nDo you want to create it?"},
+    {IDS_ASK_TO_REPLACE, "%1 already exists.\nDo you want to replace it?"},
     // The data exchange checks.
     {IDS_PARSE_INT, "Enter an integer."},
     {IDS_PARSE_REAL, "Enter a number."},
