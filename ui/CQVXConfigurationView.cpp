@@ -2,6 +2,9 @@
 
 #include "ui/CDialogTarnwell.h"
 #include "ui/CMainFrame.h"
+#include "ui/CPageAlarms.h"
+#include "ui/CPageHart.h"
+#include "ui/CPageModbus.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/TemplateBuilder.h"
 #include "ui/WarningSound.h"
@@ -10,7 +13,6 @@
 
 #include <wx/app.h>
 #include <wx/gauge.h>
-#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/textentry.h>
@@ -52,9 +54,6 @@ bool g_bBlink = false;
 
 // The program's one view while its form exists.
 CQVXConfigurationView* g_pView = nullptr;
-
-// Tabs of the page sheet, in order.
-constexpr const char* kPageCaptions[] = {"HART", "Alarms", "MODBUS"};
 
 }  // namespace
 
@@ -116,11 +115,17 @@ void CQVXConfigurationView::CreateSheet()
 {
     // Hidden until the initial update places it over the placeholder.
     wxWindow* placeholder = FindControl(m_pForm, IDC_SHEET_PLACEHOLDER);
-    m_sheet = new wxNotebook(m_pForm, wxID_ANY, placeholder ? placeholder->GetPosition() : wxDefaultPosition,
-                             placeholder ? placeholder->GetSize() : wxDefaultSize);
+    m_sheet = new CPropertySheet(m_pForm, placeholder ? placeholder->GetPosition() : wxDefaultPosition,
+                                 placeholder ? placeholder->GetSize() : wxDefaultSize);
     m_sheet->Hide();
-    for (const char* caption : kPageCaptions)
-        m_sheet->AddPage(new wxPanel(m_sheet), caption);
+    m_pageHart = new CPageHart;
+    m_pageAlarms = new CPageAlarms;
+    m_pageModbus = new CPageModbus;
+    m_sheet->AddPage(m_pageHart);
+    m_sheet->AddPage(m_pageAlarms);
+    m_sheet->AddPage(m_pageModbus);
+    // The first page shows with the sheet, so it is made now.
+    m_sheet->SetActivePage(0);
 }
 
 void CQVXConfigurationView::ConfigureLink()
@@ -176,6 +181,9 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
         m_pForm = nullptr;
         m_progress = nullptr;
         m_sheet = nullptr;
+        m_pageHart = nullptr;
+        m_pageAlarms = nullptr;
+        m_pageModbus = nullptr;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "client/CCoVesk.h"
 #include "config/CQVXConfigurationDoc.h"
 #include "engine/OperationCodes.h"
+#include "ui/CPropertySheet.h"
 #include "ui/DataExchange.h"
 
 #include <wx/docview.h>
@@ -13,8 +14,10 @@
 
 #include <cstdint>
 
+class CPageAlarms;
+class CPageHart;
+class CPageModbus;
 class wxGauge;
-class wxNotebook;
 class wxPanel;
 
 class CQVXConfigurationView : public wxView, public CExchangeHost {
@@ -73,7 +76,12 @@ public:
     wxString m_strCommStatus;
 
     CCoVesk m_link;
-    wxNotebook* m_sheet = nullptr;
+    // The sheet is a window of the form and owns its pages; these point
+    // into it while the form exists.
+    CPropertySheet* m_sheet = nullptr;
+    CPageHart* m_pageHart = nullptr;
+    CPageAlarms* m_pageAlarms = nullptr;
+    CPageModbus* m_pageModbus = nullptr;
 
     // Engine state.
     unsigned m_nTimerId = 1;
