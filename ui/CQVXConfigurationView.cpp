@@ -248,15 +248,6 @@ void CQVXConfigurationView::PlayWarningSound()
     PlayWaveResourceAsync(IDR_WAVE_WARNING);
 }
 
-void CQVXConfigurationView::PagesToRecord()
-{
-}
-
-void CQVXConfigurationView::UpdateStatusDisplay()
-{
-    UpdateData(false);
-}
-
 void CQVXConfigurationView::ComposeStatusTexts()
 {
 }
@@ -264,11 +255,6 @@ void CQVXConfigurationView::ComposeStatusTexts()
 wxString CQVXConfigurationView::ChannelText(int, int) const
 {
     return wxString();
-}
-
-void CQVXConfigurationView::CheckRecord()
-{
-    UpdateData(false);
 }
 
 void CQVXConfigurationView::SetTimer(unsigned milliseconds)

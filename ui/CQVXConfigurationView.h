@@ -46,9 +46,10 @@ public:
     void SetBusyIndication(bool busy);
     void PlayWarningSound();
 
-    // Record and screen.
+    // Record and screen (ui/RecordTransfers.cpp).
     void PagesToRecord();
     void UpdateStatusDisplay();
+    void RecordToPages();
     void CheckRecord();
 
     // The engine's words for what the device reports: the device and PLV
