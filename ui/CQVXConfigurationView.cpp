@@ -87,6 +87,7 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))
         return false;
+    GetDocument()->SetSaveModifiedPrompt([] { return !Current() || Current()->SaveModified(); });
     auto* frame = wxDynamicCast(wxTheApp->GetTopWindow(), CMainFrame);
     const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
     if (!frame || !form)
@@ -315,13 +316,6 @@ void CQVXConfigurationView::OnStop(wxCommandEvent&)
 void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)
 {
     OpenUserManual();
-}
-
-void CQVXConfigurationView::OnFileCommand(wxCommandEvent&)
-{
-    // The file commands work on the one record in place. They are taken
-    // here so that the document manager's own versions, which would close
-    // this view and make a new one, never run.
 }
 
 void CQVXConfigurationView::OnEditCommand(wxCommandEvent& event)

@@ -52,6 +52,17 @@ public:
     void RecordToPages();
     void CheckRecord();
 
+    // File commands (ui/FileCommands.cpp). SaveModified is the framework's
+    // question before a modified record is closed or replaced (false for
+    // Cancel); DoFileSave writes the record as it is to its path, or to a
+    // chosen one when it has none.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    bool SaveModified();
+    bool DoFileSave();
+
     // The engine's words for what the device reports: the device and PLV
     // status texts into their panel strings (only once a status was read),
     // and the text of channel field k of PLV 1 or 2.
