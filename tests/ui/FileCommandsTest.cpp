@@ -358,6 +358,7 @@ TEST_F(FileCommandsTest, RecentFilesStandWhereThePlaceholderStands)
         return items;
     };
     EXPECT_EQ(labels(), expected({"Recent File"}));
+    Frame()->GetMenuBar()->UpdateMenus();
     EXPECT_FALSE(file->FindItem(ID_FILE_MRU_FILE1)->IsEnabled());
 
     for (const char* path : {"/cfg/a.cfg", "/cfg/b&c.cfg", "/tmp/qvx-ui/My Tarnwell Data/QVX/Untitled.cfg",

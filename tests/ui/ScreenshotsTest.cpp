@@ -14,6 +14,7 @@
 #include "ui/res/Resource.h"
 
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
 
@@ -90,6 +91,8 @@ TEST_F(Screenshots, ConfigurationPages)
 {
     ASSERT_TRUE(Start());
     BecomeIdle();
+    // The pointer out of the way, so that no control shows its hover look.
+    wxUIActionSimulator().MouseMove(0, 0);
     CQVXConfigurationView* view = View();
     CPageHart* hart = view->m_pageHart;
     hart->m_bPLV1Enabled = 1;
