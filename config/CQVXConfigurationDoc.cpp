@@ -372,8 +372,8 @@ bool CQVXConfigurationDoc::OnSaveModified()
 
 bool CQVXConfigurationDoc::OnCreate(const wxString& path, long flags)
 {
-    // Every start of the program thus enters the default file in the
-    // recent-file list, as the design has it.
+    // A record begins as the default file, so every start of the program
+    // enters that file in the recent-file list.
     SetPathName(DefaultConfigFile());
     return wxDocument::OnCreate(path, flags);
 }

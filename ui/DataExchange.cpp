@@ -268,7 +268,9 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
             inGroup = true;
         if (!inGroup)
             continue;
-        auto* radio = wxDynamicCast(child, wxRadioButton);
+        // Not wxDynamicCast: it casts before it checks, which a sibling of
+        // another kind makes undefined.
+        auto* radio = dynamic_cast<wxRadioButton*>(child);
         if (!radio)
             continue;
         if (radio != first && radio->HasFlag(wxRB_GROUP))

@@ -148,7 +148,7 @@ TEST_F(DialogsTest, EveryTemplateBuildsWithItsControlsInsideAndUnclipped)
             EXPECT_GE(rect.y, 0) << id << " " << child->GetId();
             EXPECT_LE(rect.GetRight(), client.x + 1) << id << " " << child->GetId();
             EXPECT_LE(rect.GetBottom(), client.y + 1) << id << " " << child->GetId();
-            if (wxDynamicCast(child, wxTextCtrl) && !child->HasFlag(wxTE_MULTILINE)) {
+            if (dynamic_cast<wxTextCtrl*>(child) && !child->HasFlag(wxTE_MULTILINE)) {
                 EXPECT_GE(rect.height, child->GetBestSize().y) << id << " " << child->GetId();
             }
         }
