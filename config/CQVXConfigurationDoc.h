@@ -60,6 +60,28 @@ public:
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
 
+    // The record's path: always absolute. Setting it also names the record
+    // after the file (the window title follows) and puts the path on top of
+    // the recent-file list.
+    void SetPathName(const wxString& path, bool addToRecentFiles = true);
+    wxString GetPathName() const { return GetFilename(); }
+    // The name of a record without a file: "Untitled".
+    void SetDefaultTitle();
+
+    // The question before a modified record is closed or replaced: true to
+    // go on (saved, or not wanted), false to keep it. The window layer asks
+    // it, as it owns the message box and the file dialog; without one the
+    // record goes unasked.
+    void SetSaveModifiedPrompt(std::function<bool()> prompt) { m_saveModifiedPrompt = std::move(prompt); }
+    bool OnSaveModified() override;
+
+    // The framework's steps: a record made by the document template starts
+    // with the default file's path, the new-document step empties the path
+    // again, and a successful open names the record after its file.
+    bool OnCreate(const wxString& path, long flags) override;
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const wxString& file) override;
+
     std::uint8_t m_nHartRetries{};
     std::uint8_t m_bPLV1Disabled{};
     std::uint8_t m_bPLV2Disabled{};
@@ -84,4 +106,7 @@ public:
     std::uint8_t m_nProgDay{};        // 1-31
     std::uint8_t m_nProgMonth{};      // 1-12
     std::uint8_t m_nProgYear{};       // years since 1900, in 8 bits
+
+private:
+    std::function<bool()> m_saveModifiedPrompt;
 };

@@ -53,6 +53,7 @@ bool CMainFrame::Create(wxDocManager* manager)
     // Set Identity keeps its handler but no way to reach it.
     if (wxMenuItem* item = GetMenuBar()->FindItem(ID_TRANSFER_SET_IDENTITY))
         item->GetMenu()->Destroy(item);
+    manager->FileHistoryUseMenu(GetMenuBar()->GetMenu(0));
     return true;
 }
 

@@ -2,7 +2,8 @@
 // bar with its Caps/Num/Scroll Lock indicators. Its client area is the form
 // of CQVXConfigurationView. It handles the Communications menu and the
 // toolbar and status bar switches; wx's document frame does Exit, the
-// document manager printing and the recent files.
+// document manager printing and the recent files, whose entries it shows in
+// the File menu.
 #pragma once
 
 #include <wx/docview.h>

@@ -4,6 +4,9 @@
 #include "ui/CDialogTarnwell.h"
 #include "ui/CPLVInformation.h"
 #include "ui/CMainFrame.h"
+#include "ui/CPageAlarms.h"
+#include "ui/CPageHart.h"
+#include "ui/CPageModbus.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/TemplateBuilder.h"
 #include "ui/WarningSound.h"
@@ -12,7 +15,6 @@
 
 #include <wx/app.h>
 #include <wx/gauge.h>
-#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/textentry.h>
@@ -68,9 +70,6 @@ bool g_bBlink = false;
 // The program's one view while its form exists.
 CQVXConfigurationView* g_pView = nullptr;
 
-// Tabs of the page sheet, in order.
-constexpr const char* kPageCaptions[] = {"HART", "Alarms", "MODBUS"};
-
 }  // namespace
 
 CQVXConfigurationView::CQVXConfigurationView()
@@ -103,6 +102,7 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))
         return false;
+    GetDocument()->SetSaveModifiedPrompt([] { return !Current() || Current()->SaveModified(); });
     auto* frame = dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow());
     const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
     if (!frame || !form)
@@ -127,11 +127,17 @@ void CQVXConfigurationView::CreateSheet()
 {
     // Hidden until the initial update places it over the placeholder.
     wxWindow* placeholder = FindControl(m_pForm, IDC_SHEET_PLACEHOLDER);
-    m_sheet = new wxNotebook(m_pForm, wxID_ANY, placeholder ? placeholder->GetPosition() : wxDefaultPosition,
-                             placeholder ? placeholder->GetSize() : wxDefaultSize);
+    m_sheet = new CPropertySheet(m_pForm, placeholder ? placeholder->GetPosition() : wxDefaultPosition,
+                                 placeholder ? placeholder->GetSize() : wxDefaultSize);
     m_sheet->Hide();
-    for (const char* caption : kPageCaptions)
-        m_sheet->AddPage(new wxPanel(m_sheet), caption);
+    m_pageHart = new CPageHart;
+    m_pageAlarms = new CPageAlarms;
+    m_pageModbus = new CPageModbus;
+    m_sheet->AddPage(m_pageHart);
+    m_sheet->AddPage(m_pageAlarms);
+    m_sheet->AddPage(m_pageModbus);
+    // The first page shows with the sheet, so it is made now.
+    m_sheet->SetActivePage(0);
 }
 
 void CQVXConfigurationView::ConfigureLink()
@@ -189,6 +195,9 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
         m_pForm = nullptr;
         m_progress = nullptr;
         m_sheet = nullptr;
+        m_pageHart = nullptr;
+        m_pageAlarms = nullptr;
+        m_pageModbus = nullptr;
     }
     return true;
 }
@@ -255,20 +264,6 @@ void CQVXConfigurationView::PlayWarningSound()
     PlayWaveResourceAsync(IDR_WAVE_WARNING);
 }
 
-void CQVXConfigurationView::PagesToRecord()
-{
-}
-
-void CQVXConfigurationView::UpdateStatusDisplay()
-{
-    UpdateData(false);
-}
-
-void CQVXConfigurationView::CheckRecord()
-{
-    UpdateData(false);
-}
-
 void CQVXConfigurationView::SetTimer(unsigned milliseconds)
 {
     m_timer.StartOnce(static_cast<int>(milliseconds));
@@ -297,7 +292,7 @@ void CQVXConfigurationView::SetProgress(int percent)
 
 int CQVXConfigurationView::SelectedPLVPage() const
 {
-    return 1;
+    return m_pageHart ? m_pageHart->SelectedPLV() : 0;
 }
 
 bool CQVXConfigurationView::EditIdentity(CDeviceIdentity& identity)
@@ -357,13 +352,6 @@ void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
 void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)
 {
     OpenUserManual();
-}
-
-void CQVXConfigurationView::OnFileCommand(wxCommandEvent&)
-{
-    // The file commands work on the one record in place. They are taken
-    // here so that the document manager's own versions, which would close
-    // this view and make a new one, never run.
 }
 
 void CQVXConfigurationView::OnEditCommand(wxCommandEvent& event)

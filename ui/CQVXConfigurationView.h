@@ -7,6 +7,7 @@
 #include "client/CCoVesk.h"
 #include "config/CQVXConfigurationDoc.h"
 #include "engine/COperationEngine.h"
+#include "ui/CPropertySheet.h"
 #include "ui/DataExchange.h"
 
 #include <wx/docview.h>
@@ -14,9 +15,11 @@
 
 #include <cstdint>
 
+class CPageAlarms;
+class CPageHart;
+class CPageModbus;
 class wxFrame;
 class wxGauge;
-class wxNotebook;
 class wxPanel;
 
 class CQVXConfigurationView : public wxView, public CExchangeHost, public COperationEngine {
@@ -45,10 +48,22 @@ public:
     void SetBusyIndication(bool busy) override;
     void PlayWarningSound() override;
 
-    // Record and screen.
+    // Record and screen (ui/RecordTransfers.cpp).
     void PagesToRecord() override;
     void UpdateStatusDisplay() override;
+    void RecordToPages();
     void CheckRecord() override;
+
+    // File commands (ui/FileCommands.cpp). SaveModified is the framework's
+    // question before a modified record is closed or replaced (false for
+    // Cancel); DoFileSave writes the record as it is to its path, or to a
+    // chosen one when it has none.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    bool SaveModified();
+    bool DoFileSave();
 
     // The configuration report (ui/ReportPrinting.cpp). DrawReport draws the
     // page over area, in device units of dc, for printer, preview and PDF.
@@ -79,7 +94,12 @@ public:
     wxString m_strCommStatus;
 
     CCoVesk m_link;
-    wxNotebook* m_sheet = nullptr;
+    // The sheet is a window of the form and owns its pages; these point
+    // into it while the form exists.
+    CPropertySheet* m_sheet = nullptr;
+    CPageHart* m_pageHart = nullptr;
+    CPageAlarms* m_pageAlarms = nullptr;
+    CPageModbus* m_pageModbus = nullptr;
 
 protected:
     wxWindow* ExchangeWindow() override;

@@ -255,9 +255,12 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
     if (!first)
         return;
     // The group runs from the first button through its siblings up to the
-    // next one that starts a group.
+    // next one that starts a group. A hidden button of the group stands for
+    // "none chosen", which GTK cannot show otherwise: it always keeps one
+    // button of a group on. Only the shown buttons are counted.
     int index = 0;
     bool chosen = false;
+    wxRadioButton* none = nullptr;
     wxWindowList& siblings = first->GetParent()->GetChildren();
     bool inGroup = false;
     for (wxWindow* child : siblings) {
@@ -265,23 +268,32 @@ void DDX_Radio(CDataExchange* pDX, int id, int& value)
             inGroup = true;
         if (!inGroup)
             continue;
+        // Not wxDynamicCast: it casts before it checks, which a sibling of
+        // another kind makes undefined.
         auto* radio = dynamic_cast<wxRadioButton*>(child);
         if (!radio)
             continue;
         if (radio != first && radio->HasFlag(wxRB_GROUP))
             break;
+        if (!radio->IsShown()) {
+            none = radio;
+            continue;
+        }
         if (pDX->m_bSaveAndValidate) {
             if (radio->GetValue()) {
                 value = index;
                 chosen = true;
             }
-        } else {
-            radio->SetValue(index == value);
+        } else if (index == value) {
+            radio->SetValue(true);
+            chosen = true;
         }
         ++index;
     }
     if (pDX->m_bSaveAndValidate && !chosen)
         value = -1;
+    else if (!pDX->m_bSaveAndValidate && !chosen && none)
+        none->SetValue(true);
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int id, int& value)

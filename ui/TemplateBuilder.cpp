@@ -146,6 +146,26 @@ void GrowToBestHeight(wxWindow* control)
         control->SetSize(rect.x, rect.y - (best - rect.height) / 2, rect.width, best);
 }
 
+// A check box or radio button whose text GTK draws wider than the template
+// allows grows to the right, where its text runs, instead of clipping it.
+void GrowToBestWidth(wxWindow* control)
+{
+    const wxRect rect = control->GetRect();
+    const int best = control->GetBestSize().x;
+    if (best > rect.width)
+        control->SetSize(rect.x, rect.y, best, rect.height);
+}
+
+// A label drawn in the middle of its rectangle: GTK puts a label's text at
+// its top, so the label takes its text's height, centred in the rectangle.
+void CentreVertically(wxWindow* label)
+{
+    const wxRect rect = label->GetRect();
+    const int best = label->GetBestSize().y;
+    if (best < rect.height)
+        label->SetSize(rect.x, rect.y + (rect.height - best) / 2, rect.width, best);
+}
+
 wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxRect& rect)
 {
     const int id = line.id < 0 ? wxID_ANY : WindowIdOf(line.id);
@@ -184,10 +204,18 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
         return new wxCheckBox(parent, id, text, pos, size, wxCHK_2STATE);
     case ControlKind::RadioButton:
         return new wxRadioButton(parent, id, text, pos, size, (line.style & CS_GROUP) ? wxRB_GROUP : 0);
-    case ControlKind::DropList:
-        return new wxChoice(parent, id, pos, wxSize(size.x, -1), 0, nullptr, (line.style & CS_SORT) ? wxCB_SORT : 0);
-    case ControlKind::ListBox:
-        return new wxListBox(parent, id, pos, size, 0, nullptr, (line.style & CS_SORT) ? wxLB_SORT : 0);
+    case ControlKind::DropList: {
+        auto* list = new wxChoice(parent, id, pos, wxSize(size.x, -1), 0, nullptr, (line.style & CS_SORT) ? wxCB_SORT : 0);
+        for (const char* item : line.items)
+            list->Append(wxString::FromUTF8(item));
+        return list;
+    }
+    case ControlKind::ListBox: {
+        auto* list = new wxListBox(parent, id, pos, size, 0, nullptr, (line.style & CS_SORT) ? wxLB_SORT : 0);
+        for (const char* item : line.items)
+            list->Append(wxString::FromUTF8(item));
+        return list;
+    }
     case ControlKind::Progress:
         return new wxGauge(parent, id, 100, pos, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
     case ControlKind::Bitmap:
@@ -278,8 +306,12 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
         wxWindow* control = CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy));
         control->SetFont(font);
         UseCompactStyle(control);
-        if (GrowsToBestHeight(line))
+        if (line.kind == ControlKind::Label && (line.style & CS_VCENTER))
+            CentreVertically(control);
+        else if (GrowsToBestHeight(line))
             GrowToBestHeight(control);
+        if (line.kind == ControlKind::CheckBox || line.kind == ControlKind::RadioButton)
+            GrowToBestWidth(control);
         if (line.kind == ControlKind::UpDown && previous)
             AttachBuddy(static_cast<CUpDownCtrl*>(control), previous, line.style);
         if (line.style & CS_DISABLED)

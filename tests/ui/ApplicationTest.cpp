@@ -43,7 +43,9 @@ TEST_F(ApplicationTest, FailedOpenOfTheNamedFileEndsWithoutTouchingTheStoredPort
     EXPECT_FALSE(Start({m_home + "/missing.cfg"}));
     EXPECT_EQ(Frame(), nullptr);
     Stop();
-    EXPECT_EQ(ReadSettings(), "[Communications]\nComm Port=7\n");
+    // The framework still saves its recent-file list, which the record's
+    // creation entered the default file into.
+    EXPECT_EQ(ReadSettings().rfind("[Communications]\nComm Port=7\n", 0), 0u) << ReadSettings();
     EXPECT_EQ(g_nCommPort, 0u);
     // The lock went with the exit steps: the next start succeeds.
     CInstanceLock next("QVXConfig");

@@ -115,6 +115,8 @@ TEST_F(EndToEndTest, DownloadWritesExactlyTheConfigurationPointsInOrder)
     record.m_nHartRetries = 6;
     record.m_nAlarm1Delay = 99;
     record.m_fPresetValue = 12.5f;
+    // The download takes the pages into the record: they show it first.
+    View()->UpdateStatusDisplay();
     sim->ClearReceivedFrames();
     View()->OnDownload();
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));

@@ -6,7 +6,15 @@
 #include "ui/CDialogQVXDeviceID.h"
 #include "ui/CDialogTarnwell.h"
 #include "ui/CPLVInformation.h"
+#include "ui/CPageHart.h"
+#include "ui/CPagePLV1.h"
 #include "ui/DialogCOMPort.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TemplateBuilder.h"
+#include "ui/res/Resource.h"
+
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
 
@@ -94,6 +102,42 @@ TEST_F(Screenshots, PrintPreview)
         preview->Close(true);
         RunEventsFor(100);
     }
+}
+
+// The three configuration pages, the HART page with 16 channel texts of the
+// kinds the engine writes while monitoring, and with PLV 1 disabled.
+TEST_F(Screenshots, ConfigurationPages)
+{
+    ASSERT_TRUE(Start());
+    BecomeIdle();
+    // The pointer out of the way, so that no control shows its hover look.
+    wxUIActionSimulator().MouseMove(0, 0);
+    CQVXConfigurationView* view = View();
+    CPageHart* hart = view->m_pageHart;
+    hart->m_bPLV1Enabled = 1;
+    hart->m_bPLV2Enabled = 1;
+    hart->UpdateData(false);
+    hart->RefreshHartPage();
+    const char* channels[PLV_CHANNELS] = {
+        "\r\n\t12.346", "\r\n\t4.000", "\r\n\t19.872", "No HART\r\n",
+        "\r\n\t7.125", "\r\n\t-0.013", "Broken Wire\r\nHardware Error\r\n", "\r\n\t15.500",
+        "\r\n\t1234.568", "\r\n\t8.250", "Input Saturated\r\n", "\r\n\t11.111",
+        "\r\n\t3.999", "\r\n\t20.000", "\r\n\t9.876", "Input Out of Table Range\r\n",
+    };
+    for (int k = 0; k < PLV_CHANNELS; ++k)
+        dynamic_cast<wxTextCtrl*>(hart->m_pagePLV1->GetDlgItem(IDC_CHANNEL_FIELD + k))
+            ->ChangeValue(ToNativeLineEnds(channels[k]));
+    Capture(Frame(), m_dir + "/page-hart.png");
+
+    hart->m_bPLV1Enabled = 0;
+    hart->UpdateData(false);
+    hart->RefreshHartPage();
+    Capture(Frame(), m_dir + "/page-hart-plv1-disabled.png");
+
+    ASSERT_TRUE(view->m_sheet->SetActivePage(1));
+    Capture(Frame(), m_dir + "/page-alarms.png");
+    ASSERT_TRUE(view->m_sheet->SetActivePage(2));
+    Capture(Frame(), m_dir + "/page-modbus.png");
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 // Real keyboard and mouse input through the X server: the COM X dialog
-// reached from the menu and the tag box's typing rules.
+// reached from the menu, the tag box's typing rules, a delay checked when
+// Tab leaves its field, and a tab click refused while a field does not
+// convert.
 #include "tests/ui/UiTestSupport.h"
 
 #include "engine/OperationCodes.h"
+#include "ui/CPageAlarms.h"
+#include "ui/CPageHart.h"
+#include "ui/CPageModbus.h"
 #include "ui/TemplateBuilder.h"
+#include "ui/WarningSound.h"
 #include "ui/res/Resource.h"
 
 #include <wx/menu.h>
@@ -30,6 +36,25 @@ protected:
         const wxRect rect = window->GetScreenRect();
         m_input.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
         RunEventsFor(100);
+    }
+
+    // Clicks the tab of page `index` of the sheet.
+    void ClickTab(wxNotebook* sheet, int index)
+    {
+        const wxSize size = sheet->GetSize();
+        for (int y = 2; y < 40; y += 2)
+            for (int x = 2; x < size.x; x += 4) {
+                long flags = 0;
+                if (sheet->HitTest(wxPoint(x, y), &flags) == index && (flags & wxBK_HITTEST_ONLABEL)) {
+                    const wxPoint at = sheet->ClientToScreen(wxPoint(x + 2, y + 2));
+                    m_input.MouseMove(at);
+                    RunEventsFor(100);
+                    m_input.MouseClick();
+                    RunEventsFor(300);
+                    return;
+                }
+            }
+        ADD_FAILURE() << "no tab " << index;
     }
 
     wxUIActionSimulator m_input;
@@ -70,6 +95,58 @@ TEST_F(UiActionTest, TagBoxTakesEightCharactersInUpperCase)
     EXPECT_TRUE(RunEventsUntil([tag] { return tag->GetValue().length() >= 8; }));
     RunEventsFor(200);
     EXPECT_EQ(tag->GetValue(), "TANK12AB");
+}
+
+TEST_F(UiActionTest, DelayOf121TypedAndLeftWithTabBecomes120WithTheFocusBack)
+{
+    std::vector<int> sounds;
+    const WavePlayer previous = SetWavePlayer([&](int wave) { sounds.push_back(wave); });
+    ASSERT_TRUE(View()->m_sheet->SetActivePage(1));
+    CPageAlarms* alarms = View()->m_pageAlarms;
+    auto* delay = dynamic_cast<wxTextCtrl*>(alarms->GetDlgItem(IDC_ALARM1_DELAY));
+    PointAt(delay);
+    m_input.MouseClick();
+    RunEventsFor(100);
+    delay->SelectAll();
+    m_input.Text("121");
+    EXPECT_TRUE(RunEventsUntil([delay] { return delay->GetValue() == "121"; }));
+    m_input.Char(WXK_TAB);
+    EXPECT_TRUE(RunEventsUntil([this] { return !m_boxes.boxes.empty(); }));
+    RunEventsFor(100);
+    SetWavePlayer(previous);
+
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Alarm delay must be within the range 0-120 seconds"});
+    EXPECT_EQ(m_boxes.boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_EQ(sounds, std::vector<int>{IDR_WAVE_WARNING});
+    EXPECT_EQ(delay->GetValue(), "120");
+    EXPECT_EQ(alarms->m_nDelay1, 120);
+    EXPECT_EQ(wxWindow::FindFocus(), delay);
+}
+
+TEST_F(UiActionTest, TabClickIsRefusedWhileThePresetDoesNotConvert)
+{
+    CQVXConfigurationView* view = View();
+    ASSERT_TRUE(view->m_sheet->SetActivePage(2));
+    CPageModbus* modbus = view->m_pageModbus;
+    modbus->m_fPreset = 1.5f;
+    modbus->UpdateData(false);
+    auto* preset = dynamic_cast<wxTextCtrl*>(modbus->GetDlgItem(IDC_PRESET_VALUE));
+    preset->ChangeValue("abc");
+
+    ClickTab(view->m_sheet, 0);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Enter a number."});
+    EXPECT_EQ(view->m_sheet->GetActivePage(), modbus);
+    EXPECT_EQ(view->m_sheet->GetSelection(), 2);
+    EXPECT_TRUE(modbus->IsShownOnScreen());
+    EXPECT_EQ(wxWindow::FindFocus(), preset);
+    EXPECT_EQ(modbus->m_fPreset, 1.5f);
+
+    preset->ChangeValue("2.75");
+    ClickTab(view->m_sheet, 0);
+    EXPECT_EQ(view->m_sheet->GetActivePage(), view->m_pageHart);
+    EXPECT_EQ(view->m_sheet->GetSelection(), 0);
+    EXPECT_TRUE(view->m_pageHart->IsShownOnScreen());
+    EXPECT_EQ(modbus->m_fPreset, 2.75f);
 }
 
 }  // namespace

@@ -78,6 +78,118 @@ constexpr ControlTemplate kPLVInformation[] = {
     {K::GroupBox, -1, "PLV 2", 7, 75, 210, 66},
 };
 
+// The configuration pages. The inner group boxes of the Alarms page (1256
+// and 1257 in the design) carry no identifier here: 1256 is the form's PLV 2
+// status edit, and controls are found by identifier through the whole form.
+constexpr unsigned kNumberEdit = CS_BORDER | CS_NUMBER | CS_AUTOHSCROLL;
+
+constexpr ControlTemplate kHartPage[] = {
+    {K::Label, IDC_RETRIES_LABEL, "Number of Retries", 15, 14, 60, 10},
+    {K::Edit, IDC_RETRIES, "", 81, 12, 25, 14, kNumberEdit},
+    {K::CheckBox, IDC_PLV1_ENABLED, "PLV 1 Enabled", 123, 14, 95, 11},
+    {K::CheckBox, IDC_PLV2_ENABLED, "PLV 2 Enabled", 237, 14, 95, 11},
+    // The place of the PLV 1 / PLV 2 sheet, which covers it.
+    {K::TabArea, IDC_PLV_TAB_AREA, "Tab1", 7, 29, 333, 280, CS_HIDDEN},
+};
+
+// Alarm 1 (PLV 1) on the left, alarm 2 (PLV 2) 170 units to the right.
+constexpr ControlTemplate kAlarmsPage[] = {
+    // Alarm 1.
+    {K::GroupBox, IDC_ALARM1_GROUP, "PLV 1 Alarm", 5, 5, 165, 205},
+    {K::GroupBox, -1, "", 10, 15, 155, 145},
+    {K::CheckBox, IDC_ALARM1_NO_HART, "No HART", 20, 30, 135, 10},
+    {K::CheckBox, IDC_ALARM1_CONDITION + 0, "Broken Wire", 20, 50, 135, 10},
+    {K::CheckBox, IDC_ALARM1_CONDITION + 1, "Hardware Error", 20, 70, 135, 10},
+    {K::CheckBox, IDC_ALARM1_CONDITION + 2, "Bad Configuration", 20, 90, 135, 10},
+    {K::CheckBox, IDC_ALARM1_CONDITION + 3, "Input Saturated", 20, 110, 135, 10},
+    {K::CheckBox, IDC_ALARM1_CONDITION + 4, "Input Out of Table Range", 20, 130, 135, 10},
+    {K::GroupBox, IDC_ALARM1_DELAY_GROUP, "", 10, 160, 155, 45},
+    {K::Label, IDC_ALARM1_DELAY_LABEL, "Delay (s)", 15, 172, 35, 8},
+    {K::Edit, IDC_ALARM1_DELAY, "", 55, 170, 49, 13, kNumberEdit},
+    {K::CheckBox, IDC_ALARM1_FAIL_SAFE, "Fail Safe", 55, 188, 47, 8},
+    // Alarm 2.
+    {K::GroupBox, IDC_ALARM2_GROUP, "PLV 2 Alarm", 175, 5, 165, 205},
+    {K::GroupBox, -1, "", 180, 15, 155, 145},
+    {K::CheckBox, IDC_ALARM2_NO_HART, "No HART", 190, 30, 135, 10},
+    {K::CheckBox, IDC_ALARM2_CONDITION + 0, "Broken Wire", 190, 50, 135, 10},
+    {K::CheckBox, IDC_ALARM2_CONDITION + 1, "Hardware Error", 190, 70, 135, 10},
+    {K::CheckBox, IDC_ALARM2_CONDITION + 2, "Bad Configuration", 190, 90, 135, 10},
+    {K::CheckBox, IDC_ALARM2_CONDITION + 3, "Input Saturated", 190, 110, 135, 10},
+    {K::CheckBox, IDC_ALARM2_CONDITION + 4, "Input Out of Table Range", 190, 130, 135, 10},
+    {K::GroupBox, IDC_ALARM2_DELAY_GROUP, "", 180, 160, 155, 45},
+    {K::Label, IDC_ALARM2_DELAY_LABEL, "Delay (s)", 185, 172, 35, 8},
+    {K::Edit, IDC_ALARM2_DELAY, "", 225, 170, 49, 13, kNumberEdit},
+    {K::CheckBox, IDC_ALARM2_FAIL_SAFE, "Fail Safe", 225, 188, 47, 8},
+};
+
+constexpr const char* kBaudRates[] = {"300", "600", "1200", "2400", "4800", "9600", "19200"};
+constexpr const char* kParities[] = {"None", "Odd", "Even"};
+
+// Each radio group ends in a hidden button: GTK always keeps one button of
+// a group on, and the hidden one stands for "none chosen".
+constexpr ControlTemplate kModbusPage[] = {
+    {K::GroupBox, -1, "Communications", 5, 5, 115, 125},
+    {K::Label, -1, "MODBUS Address (Dec)", 15, 20, 79, 9},
+    {K::Edit, IDC_MODBUS_ADDRESS, "", 15, 30, 30, 13, kNumberEdit},
+    // Not the edit's buddy: the page moves the address itself.
+    {K::UpDown, IDC_MODBUS_ADDRESS_SPIN, "Spin1", 50, 30, 42, 13, CS_HORZ},
+    {K::Label, -1, "Baud Rate", 15, 60, 57, 9},
+    {K::DropList, IDC_BAUD_RATE, "", 15, 70, 95, 86, CS_NONE, 0, kBaudRates},
+    {K::Label, -1, "Parity", 15, 100, 51, 8},
+    {K::DropList, IDC_PARITY, "", 15, 110, 96, 52, CS_NONE, 0, kParities},
+    {K::GroupBox, -1, "", 125, 5, 220, 125},
+    {K::GroupBox, -1, "Floating Point Word Order", 130, 15, 210, 45},
+    {K::RadioButton, IDC_WORD_ORDER_STANDARD, "Standard LSW", 140, 30, 70, 10, CS_GROUP},
+    {K::RadioButton, IDC_WORD_ORDER_SWAPPED, "Swapped MSW", 140, 45, 70, 10},
+    {K::RadioButton, -1, "", 140, 45, 70, 10, CS_HIDDEN},
+    {K::GroupBox, -1, "Failed PLV's Register Value", 130, 65, 210, 61},
+    {K::RadioButton, IDC_FAIL_HOLD_LAST, "Hold Last", 140, 80, 53, 10, CS_GROUP},
+    {K::RadioButton, IDC_FAIL_PRESET, "Preset to", 140, 95, 46, 10},
+    {K::RadioButton, IDC_FAIL_NAN, "Set to NaN", 140, 110, 50, 9},
+    {K::RadioButton, -1, "", 140, 110, 50, 9, CS_HIDDEN},
+    {K::Edit, IDC_PRESET_VALUE, "", 190, 93, 47, 13, CS_BORDER | CS_AUTOHSCROLL | CS_GROUP},
+};
+
+// A PLV channel page: channel k's label and field, 0-7 on the left, 8-15 on
+// the right, and the text shown instead when the module is disabled.
+constexpr unsigned kChannelField = CS_READONLY | CS_MULTILINE | CS_AUTOHSCROLL | CS_BORDER;
+
+constexpr ControlTemplate kPLVPage[] = {
+    {K::Label, IDC_CHANNEL_LABEL + 0, "Ch 0", 7, 10, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 0, "", 43, 3, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 1, "Ch 1", 7, 40, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 1, "", 43, 34, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 2, "Ch 2", 7, 71, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 2, "", 43, 65, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 3, "Ch 3", 7, 101, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 3, "", 43, 96, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 4, "Ch 4", 7, 133, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 4, "", 43, 127, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 5, "Ch 5", 7, 164, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 5, "", 43, 158, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 6, "Ch 6", 7, 194, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 6, "", 43, 189, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 7, "Ch 7", 7, 226, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 7, "", 43, 220, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 8, "Ch 8", 160, 10, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 8, "", 196, 3, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 9, "Ch 9", 160, 40, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 9, "", 196, 34, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 10, "Ch 10", 160, 71, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 10, "", 196, 65, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 11, "Ch 11", 160, 101, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 11, "", 196, 96, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 12, "Ch 12", 160, 133, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 12, "", 196, 127, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 13, "Ch 13", 160, 164, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 13, "", 196, 158, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 14, "Ch 14", 160, 194, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 14, "", 196, 189, 107, 28, kChannelField},
+    {K::Label, IDC_CHANNEL_LABEL + 15, "Ch 15", 160, 226, 32, 12, CS_CENTER},
+    {K::Edit, IDC_CHANNEL_FIELD + 15, "", 196, 220, 107, 28, kChannelField},
+    {K::Label, IDC_PLV_DISABLED, "PLV 1 Disabled", 105, 104, 110, 40, CS_CENTER | CS_VCENTER},
+};
+
 constexpr ControlTemplate kComPort[] = {
     {K::Label, -1, "COM Port", 15, 22, 35, 10},
     {K::Edit, IDC_COM_PORT_EDIT, "", 55, 20, 45, 14, CS_BORDER | CS_NUMBER | CS_AUTOHSCROLL},
@@ -92,6 +204,10 @@ constexpr DialogTemplate kTemplates[] = {
     {IDD_DEVICE_ID, 249, 108, "QVX Device Identity and Revision Settings", kFont, 8, kDeviceId},
     {IDD_PLV_INFORMATION, 224, 169, "PLV Information", kFont, 8, kPLVInformation},
     {IDD_COM_PORT, 182, 71, "COM Port Selection", kFont, 8, kComPort},
+    {IDD_HART_PAGE, 347, 316, "HART", kFont, 8, kHartPage},
+    {IDD_ALARMS_PAGE, 350, 316, "Alarms", kFont, 8, kAlarmsPage},
+    {IDD_MODBUS_PAGE, 350, 316, "MODBUS", kFont, 8, kModbusPage},
+    {IDD_PLV_PAGE, 320, 250, nullptr, kFont, 8, kPLVPage, DS_DISABLED},
 };
 
 }  // namespace

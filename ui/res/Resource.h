@@ -17,9 +17,13 @@ constexpr int IDB_LAMP_BRIGHTGREEN = 107;
 constexpr int IDB_LAMP_YELLOW = 108;
 
 // Dialog templates.
+constexpr int IDD_PLV_PAGE = 106;
 constexpr int IDD_ABOUTBOX = 112;
 constexpr int IDD_DEVICE_ID = 118;
 constexpr int IDD_TARNWELL = 120;
+constexpr int IDD_ALARMS_PAGE = 121;
+constexpr int IDD_HART_PAGE = 124;
+constexpr int IDD_MODBUS_PAGE = 126;
 constexpr int IDD_QVXCONFIGURATION_FORM = 128;
 constexpr int IDD_COM_PORT = 204;
 constexpr int IDD_PLV_INFORMATION = 208;
@@ -42,6 +46,51 @@ constexpr int IDC_LAMP_BRIGHTGREEN = 1253;
 constexpr int IDC_LAMP_YELLOW = 1254;
 constexpr int IDC_SHEET_PLACEHOLDER = 1255;
 constexpr int IDC_PLV2_STATUS = 1256;
+
+// Controls of the HART page (template 124).
+constexpr int IDC_RETRIES_LABEL = 1176;
+constexpr int IDC_RETRIES = 1177;
+constexpr int IDC_PLV1_ENABLED = 1181;
+constexpr int IDC_PLV2_ENABLED = 1183;
+constexpr int IDC_PLV_TAB_AREA = 1300;
+
+// Controls of the Alarms page (template 121): alarm 1 (PLV 1) and alarm 2
+// (PLV 2). The five condition boxes of an alarm are consecutive, in the
+// order Broken Wire, Hardware Error, Bad Configuration, Input Saturated,
+// Input Out of Table Range.
+constexpr int IDC_ALARM1_GROUP = 1087;
+constexpr int IDC_ALARM1_DELAY_GROUP = 1091;
+constexpr int IDC_ALARM1_DELAY_LABEL = 1092;
+constexpr int IDC_ALARM1_DELAY = 1093;
+constexpr int IDC_ALARM1_FAIL_SAFE = 1094;
+constexpr int IDC_ALARM2_GROUP = 1095;
+constexpr int IDC_ALARM2_DELAY_GROUP = 1099;
+constexpr int IDC_ALARM2_DELAY_LABEL = 1100;
+constexpr int IDC_ALARM2_DELAY = 1101;
+constexpr int IDC_ALARM2_FAIL_SAFE = 1102;
+constexpr int IDC_ALARM1_CONDITION = 1258;   // 1258-1262
+constexpr int IDC_ALARM2_CONDITION = 1263;   // 1263-1267
+constexpr int IDC_ALARM1_NO_HART = 1268;
+constexpr int IDC_ALARM2_NO_HART = 1269;
+
+// Controls of the MODBUS page (template 126).
+constexpr int IDC_MODBUS_ADDRESS = 1206;
+constexpr int IDC_MODBUS_ADDRESS_SPIN = 1207;
+constexpr int IDC_BAUD_RATE = 1208;
+constexpr int IDC_PARITY = 1209;
+constexpr int IDC_WORD_ORDER_STANDARD = 1210;
+constexpr int IDC_WORD_ORDER_SWAPPED = 1211;
+constexpr int IDC_FAIL_HOLD_LAST = 1212;
+constexpr int IDC_FAIL_PRESET = 1213;
+constexpr int IDC_FAIL_NAN = 1214;
+constexpr int IDC_PRESET_VALUE = 1215;
+
+// Controls of the PLV channel pages (template 106): field and label of
+// channel k are 1275 + k and 1294 + k.
+constexpr int IDC_CHANNEL_FIELD = 1275;      // 1275-1290
+constexpr int IDC_PLV_DISABLED = 1293;
+constexpr int IDC_CHANNEL_LABEL = 1294;      // 1294-1309
+constexpr int PLV_CHANNELS = 16;
 
 // Controls of the device identity dialog (template 118).
 constexpr int IDC_ID_DEVICE_ID = 1073;
@@ -174,18 +223,27 @@ constexpr int IDS_BUSY_MONITOR = 406;
 constexpr int IDS_BUSY_IDENTITY = 407;
 constexpr int IDS_CONFIRM_UPLOAD = 408;
 constexpr int IDS_CONFIRM_DOWNLOAD = 409;
+constexpr int IDS_ALARM_DELAY_RESET = 280;
+constexpr int IDS_ADDRESS_RESET = 281;
 constexpr int IDS_APP_NAME = 57344;             // caption of every box, settings key
 constexpr int IDS_IDLE_MESSAGE = 57345;         // status bar text while idle
-constexpr int IDS_PREVIEW_TWO_PAGE = 61443;     // the preview's page count toggle
-constexpr int IDS_PREVIEW_ONE_PAGE = 61444;
-constexpr int IDS_PREVIEW_FAILED = 61445;
-constexpr int IDS_PRINT_FAILED = 61446;
-constexpr int IDS_PDF_FAILED = 61447;
+constexpr int IDS_PREVIEW_TWO_PAGE = 61460;     // the preview's page count toggle
+constexpr int IDS_PREVIEW_ONE_PAGE = 61461;
+constexpr int IDS_PREVIEW_FAILED = 61462;
+constexpr int IDS_PRINT_FAILED = 61463;
+constexpr int IDS_PDF_FAILED = 61464;
 
 // Indicator panes of the status bar.
 constexpr int ID_INDICATOR_CAPS = 59137;
 constexpr int ID_INDICATOR_NUM = 59138;
 constexpr int ID_INDICATOR_SCRL = 59139;
+
+// Texts of the framework's document and file dialog flow.
+constexpr int IDS_OPEN_FILE_TITLE = 61440;
+constexpr int IDS_SAVE_FILE_TITLE = 61441;
+constexpr int IDS_ASK_TO_SAVE = 61442;
+constexpr int IDS_ASK_TO_CREATE = 61443;
+constexpr int IDS_ASK_TO_REPLACE = 61444;
 
 // Texts of the data exchange checks.
 constexpr int IDS_PARSE_INT = 61704;

@@ -2,6 +2,9 @@
 
 #include "ui/res/Resource.h"
 
+#include <cstddef>
+#include <iterator>
+
 
 namespace {
 
@@ -94,6 +97,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_BUSY_IDENTITY, "Must be idle before setting Device ID."},
     {IDS_CONFIRM_UPLOAD, "Please verify you wish to upload the QVXs configuration."},
     {IDS_CONFIRM_DOWNLOAD, "Please verify you wish to download\rthe configuration to the QVX."},
+    {IDS_ALARM_DELAY_RESET, "Alarm %1 delay > 120, set to 0 seconds."},
+    {IDS_ADDRESS_RESET, "MODBUS address > 247, set to 1."},
     // Command prompts: status bar text, newline, tooltip.
     {ID_UPLOAD_BUTTON, "Upload Configuration\nUpload Configuration"},
     {ID_DOWNLOAD_BUTTON, "Download Configuration\nDownload Configuration"},
@@ -125,6 +130,12 @@ constexpr StringEntry kStrings[] = {
     {ID_INDICATOR_SCRL, "SCRL"},
     {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
     {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+    // The framework's document and file dialog flow.
+    {IDS_OPEN_FILE_TITLE, "Open"},
+    {IDS_SAVE_FILE_TITLE, "Save As"},
+    {IDS_ASK_TO_SAVE, "Save changes to %1?"},
+    {IDS_ASK_TO_CREATE, "%1\nThis file does not exist.\nDo you want to create it?"},
+    {IDS_ASK_TO_REPLACE, "%1 already exists.\nDo you want to replace it?"},
     // The data exchange checks.
     {IDS_PARSE_INT, "Enter an integer."},
     {IDS_PARSE_REAL, "Enter a number."},
@@ -133,6 +144,17 @@ constexpr StringEntry kStrings[] = {
     {IDS_PARSE_STRING_SIZE, "Enter no more than %1 characters."},
     {IDS_PARSE_UINT, "Enter a positive integer."},
 };
+
+// Two texts under one number would hide one of them.
+constexpr bool IdentifiersAreUnique()
+{
+    for (std::size_t i = 0; i < std::size(kStrings); ++i)
+        for (std::size_t j = i + 1; j < std::size(kStrings); ++j)
+            if (kStrings[i].id == kStrings[j].id)
+                return false;
+    return true;
+}
+static_assert(IdentifiersAreUnique(), "two strings share an identifier");
 
 }  // namespace
 

@@ -45,6 +45,7 @@ enum ControlStyle : unsigned {
     CS_ARROWKEYS = 1u << 15,    // up-down: the buddy's arrow keys move it
     CS_HORZ = 1u << 16,         // up-down with left/right arrows
     CS_SORT = 1u << 17,         // list sorted (the program's lists are not)
+    CS_VCENTER = 1u << 18,      // label: text centred between top and bottom
 };
 
 struct ControlTemplate {
@@ -54,6 +55,13 @@ struct ControlTemplate {
     int x, y, cx, cy;    // dialog units
     unsigned style = CS_NONE;
     int image = 0;       // bitmap or icon resource of a picture
+    std::span<const char* const> items{};  // entries of a list, in this order
+};
+
+// Style bits of a whole template.
+enum DialogStyle : unsigned {
+    DS_NONE = 0,
+    DS_DISABLED = 1u << 0,      // created disabled: its controls only display
 };
 
 struct DialogTemplate {
@@ -63,6 +71,7 @@ struct DialogTemplate {
     const char* fontFace;
     int fontPoints;
     std::span<const ControlTemplate> controls;
+    unsigned style = DS_NONE;
 };
 
 // The dialog template of that identifier, or nullptr.

@@ -1,0 +1,131 @@
+// Members of CQVXConfigurationView: the file commands New, Open, Save and
+// Save As on the program's one record, and the framework's question before
+// a modified record is closed or replaced.
+#include "ui/CQVXConfigurationView.h"
+
+#include "config/DataFolder.h"
+#include "ui/CFileDialog.h"
+#include "ui/MessageBoxes.h"
+#include "ui/res/Resource.h"
+#include "ui/res/StringTable.h"
+
+#include <wx/filename.h>
+
+void CQVXConfigurationView::OnFileCommand(wxCommandEvent& event)
+{
+    // The file commands work on the one record in place. They are taken
+    // here so that the document manager's own versions, which would close
+    // this view and make a new one, never run.
+    switch (event.GetId()) {
+    case ID_FILE_NEW: OnFileNew(); break;
+    case ID_FILE_OPEN: OnFileOpen(); break;
+    case ID_FILE_SAVE: OnFileSave(); break;
+    case ID_FILE_SAVE_AS: OnFileSaveAs(); break;
+    default: break;
+    }
+}
+
+void CQVXConfigurationView::OnFileNew()
+{
+    if (!IsIdle()) {
+        AfxMessageBox(IDS_IDLE_TO_LOAD, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (AfxMessageBox(IDS_CONFIRM_NEW, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    CQVXConfigurationDoc* doc = GetDocument();
+    doc->SetDefaults();
+    doc->SetPathName(DefaultConfigFile());
+    UpdateStatusDisplay();
+}
+
+void CQVXConfigurationView::OnFileOpen()
+{
+    if (!IsIdle()) {
+        AfxMessageBox(IDS_IDLE_TO_LOAD, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (AfxMessageBox(IDS_CONFIRM_OPEN, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    CreateDataFolders();
+    CFileDialog dialog(CFileDialog::Open, ResString(IDS_CFG_PATTERN));
+    if (dialog.DoModal() != IDOK)
+        return;
+    CQVXConfigurationDoc* doc = GetDocument();
+    // The path is set first, so it stays the chosen file even when the read
+    // fails; the record is not reset, and whatever the read put into it is
+    // shown (a failure has been reported by the read).
+    doc->SetPathName(dialog.GetPathName());
+    doc->DoOpenDocument(doc->GetPathName());
+    doc->UpdateAllViews();
+}
+
+void CQVXConfigurationView::OnFileSave()
+{
+    if (!IsIdle()) {
+        AfxMessageBox(IDS_IDLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CreateDataFolders();
+    CQVXConfigurationDoc* doc = GetDocument();
+    if (!doc->GetPathName().empty()) {
+        PagesToRecord();
+        doc->DoSaveDocument(doc->GetPathName());
+        return;
+    }
+    CFileDialog dialog(CFileDialog::Save, ResString(IDS_CFG_PATTERN));
+    if (dialog.DoModal() != IDOK)
+        return;
+    PagesToRecord();
+    doc->SetPathName(dialog.GetPathName());
+    doc->DoSaveDocument(doc->GetPathName());
+}
+
+void CQVXConfigurationView::OnFileSaveAs()
+{
+    if (!IsIdle()) {
+        AfxMessageBox(IDS_IDLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CreateDataFolders();
+    CFileDialog dialog(CFileDialog::Save, wxString());
+    if (dialog.DoModal() != IDOK)
+        return;
+    PagesToRecord();
+    CQVXConfigurationDoc* doc = GetDocument();
+    doc->SetPathName(dialog.GetPathName());
+    doc->DoSaveDocument(doc->GetPathName());
+}
+
+bool CQVXConfigurationView::SaveModified()
+{
+    CQVXConfigurationDoc* doc = GetDocument();
+    if (!doc->IsModified())
+        return true;
+    const wxString name = doc->GetPathName().empty() ? doc->GetTitle() : wxFileName(doc->GetPathName()).GetFullName();
+    switch (AfxMessageBox(FormatResString(IDS_ASK_TO_SAVE, name), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL:
+        return false;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return true;
+    }
+}
+
+bool CQVXConfigurationView::DoFileSave()
+{
+    // The record as it is: neither the pages nor the range check.
+    CQVXConfigurationDoc* doc = GetDocument();
+    if (!doc->GetPathName().empty())
+        return doc->DoSaveDocument(doc->GetPathName());
+    wxFileName initial(doc->GetTitle());
+    if (!initial.HasExt())
+        initial.SetExt(ResString(IDS_CFG_EXTENSION));
+    CFileDialog dialog(CFileDialog::Save, initial.GetFullName());
+    dialog.m_bCreatePrompt = false;
+    if (dialog.DoModal() != IDOK || !doc->DoSaveDocument(dialog.GetPathName()))
+        return false;
+    doc->SetPathName(dialog.GetPathName());
+    return true;
+}

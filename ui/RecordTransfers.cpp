@@ -1,0 +1,254 @@
+// Members of CQVXConfigurationView: the transfers between the configuration
+// pages, the record and the status panel, and the record's range check.
+#include "ui/CQVXConfigurationView.h"
+
+#include "ui/CPageAlarms.h"
+#include "ui/CPageHart.h"
+#include "ui/CPageModbus.h"
+#include "ui/CPagePLV1.h"
+#include "ui/CPagePLV2.h"
+#include "ui/MessageBoxes.h"
+#include "ui/res/Resource.h"
+#include "ui/res/StringTable.h"
+
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <ctime>
+#include <locale.h>
+
+namespace {
+
+constexpr std::uint8_t kMaxDelay = 120;        // seconds
+constexpr std::uint8_t kMaxAddress = 247;
+constexpr std::uint8_t kMaxBaudIndex = 6;      // "19200"
+constexpr std::uint8_t kDefaultBaudIndex = 5;  // "9600"
+
+// The Alarms page's condition boxes in their order, and their bits.
+constexpr std::uint8_t kConditionBits[5] = {
+    ALARM_COND_BROKEN_WIRE, ALARM_COND_HARDWARE_ERROR, ALARM_COND_BAD_CONFIGURATION,
+    ALARM_COND_INPUT_SATURATED, ALARM_COND_OUT_OF_TABLE_RANGE,
+};
+
+std::uint8_t ConditionMask(int noHart, const int (&conditions)[5][2], int alarm)
+{
+    std::uint8_t mask = noHart ? ALARM_COND_NO_HART : 0;
+    for (int i = 0; i < 5; ++i)
+        if (conditions[i][alarm])
+            mask |= kConditionBits[i];
+    return mask;
+}
+
+void SetConditions(std::uint8_t mask, int& noHart, int (&conditions)[5][2], int alarm)
+{
+    noHart = (mask & ALARM_COND_NO_HART) ? 1 : 0;
+    for (int i = 0; i < 5; ++i)
+        conditions[i][alarm] = (mask & kConditionBits[i]) ? 1 : 0;
+}
+
+// The tag's bytes are 8-bit characters (Latin-1 here); a character that one
+// byte cannot hold is stored as '?'.
+char TagByte(wxUniChar c)
+{
+    return c.GetValue() < 256 ? static_cast<char>(c.GetValue()) : '?';
+}
+
+// The tag as the panel shows it: a zero byte ends it, and blanks are cut
+// from the end down to the second character, so that an all-blank tag
+// shows as one blank.
+wxString TagText(const char (&tag)[9])
+{
+    wxString text;
+    for (int i = 0; i < 8 && tag[i] != 0; ++i)
+        text += wxUniChar(static_cast<unsigned>(static_cast<unsigned char>(tag[i])));
+    while (text.length() > 1 && text.Last() == ' ')
+        text.RemoveLast();
+    return text;
+}
+
+// The programmed date as the panel shows it. Bytes outside the readable
+// range give 2006, October and the 26th; the day is counted on from the
+// first of the month, so 31 February is 3 March. The month names are
+// English whatever the user's locale says.
+wxString ProgrammedDate(const CQVXConfigurationDoc& doc)
+{
+    int year = doc.m_nProgYear + 1900;
+    if (year < 1970 || year > 2038)
+        year = 2006;
+    unsigned month = doc.m_nProgMonth;
+    if (month < 1 || month > 12)
+        month = 10;
+    int day = doc.m_nProgDay;
+    if (day < 1 || day > 31)
+        day = 26;
+    namespace chr = std::chrono;
+    const chr::year_month_day date{chr::sys_days{chr::year{year} / chr::month{month} / chr::day{1}} +
+                                   chr::days{day - 1}};
+    std::tm tm{};
+    tm.tm_year = static_cast<int>(date.year()) - 1900;
+    tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    char text[64] = {};
+    strftime_l(text, sizeof text, ResString(IDS_DATE_FORMAT).utf8_str(), &tm, cLocale);
+    return wxString::FromUTF8(text);
+}
+
+// Channel field k of a PLV page gets the engine's text for channel k, or
+// nothing while the engine holds no complete set of that module's values.
+void FillChannels(const CQVXConfigurationView& view, CPropertyPage* page, int plv, bool valid)
+{
+    if (!page)
+        return;
+    for (int k = 0; k < PLV_CHANNELS; ++k)
+        if (auto* field = dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))) {
+            const wxString text = valid ? ToNativeLineEnds(view.ChannelText(plv, k)) : wxString();
+            if (field->GetValue() != text)
+                field->ChangeValue(text);
+        }
+}
+
+// The showing page's enable rules, then its controls from its members. The
+// other pages load theirs when they are next shown.
+void RefreshShowingPage(CQVXConfigurationView& view)
+{
+    CPropertyPage* page = view.m_sheet ? view.m_sheet->GetActivePage() : nullptr;
+    if (!page)
+        return;
+    if (page == view.m_pageHart)
+        view.m_pageHart->RefreshHartPage();
+    else if (page == view.m_pageAlarms)
+        view.m_pageAlarms->EnableIfIdle();
+    else if (page == view.m_pageModbus)
+        view.m_pageModbus->EnableIfIdle();
+    page->UpdateData(false);
+}
+
+}  // namespace
+
+void CQVXConfigurationView::PagesToRecord()
+{
+    if (!m_sheet)
+        return;
+    CQVXConfigurationDoc* doc = GetDocument();
+
+    // A conversion that fails here has shown its message and left that
+    // page's members as they were; the record is filled all the same.
+    if (CPropertyPage* page = m_sheet->GetActivePage())
+        page->UpdateData(true);
+    UpdateData(true);
+
+    // The box keeps the blank-padded tag until the next display refresh.
+    m_strTag += wxString(' ', 9);
+    m_strTag.Truncate(8);
+    for (int i = 0; i < 8; ++i)
+        doc->m_szTag[i] = TagByte(m_strTag[i]);
+    doc->m_szTag[8] = 0;
+
+    doc->m_bPLV1Disabled = m_pageHart->m_bPLV1Enabled ? 0 : 1;
+    doc->m_bPLV2Disabled = m_pageHart->m_bPLV2Enabled ? 0 : 1;
+    doc->m_nHartRetries = static_cast<std::uint8_t>(m_pageHart->m_nRetries);
+
+    const CPageAlarms& alarms = *m_pageAlarms;
+    doc->m_nAlarm1Mode = alarms.m_bFailSafe1 ? ALARM_FAIL_SAFE : 0;
+    doc->m_nAlarm1Delay = alarms.m_nDelay1;
+    doc->m_nAlarm1Conditions = ConditionMask(alarms.m_bNoHart1, alarms.m_bCondition, 0);
+    doc->m_nAlarm2Mode = alarms.m_bFailSafe2 ? ALARM_FAIL_SAFE : 0;
+    doc->m_nAlarm2Delay = alarms.m_nDelay2;
+    doc->m_nAlarm2Conditions = ConditionMask(alarms.m_bNoHart2, alarms.m_bCondition, 1);
+
+    // No selection (-1) is stored as 255.
+    const CPageModbus& modbus = *m_pageModbus;
+    doc->m_nModbusAddress = modbus.m_nAddress;
+    doc->m_nBaudRate = static_cast<std::uint8_t>(modbus.m_nBaudIndex);
+    doc->m_nWordOrder = modbus.m_nWordOrderRadio == 0 ? 1 : 0;
+    doc->m_nParity = static_cast<std::uint8_t>(modbus.m_nParityIndex);
+    doc->m_nFailResponse = static_cast<std::uint8_t>(modbus.m_nFailResponseRadio);
+    doc->m_fPresetValue = modbus.m_fPreset;
+
+    CheckRecord();
+}
+
+void CQVXConfigurationView::UpdateStatusDisplay()
+{
+    const CQVXConfigurationDoc* doc = GetDocument();
+    m_strDeviceInfo = wxString::Format(ResString(IDS_DEVICE_INFO), static_cast<int>(static_cast<std::int32_t>(doc->m_dwDeviceId)),
+                                       doc->m_wHwRevision >> 8, doc->m_wHwRevision & 0xFF,
+                                       (doc->m_dwFwRevision >> 16) & 0xFF, (doc->m_dwFwRevision >> 8) & 0xFF,
+                                       doc->m_dwFwRevision & 0xFF, ProgrammedDate(*doc));
+    m_strTag = TagText(doc->m_szTag);
+
+    // The engine's words for the last status it read.
+    m_strDeviceStatus.clear();
+    m_strPLV1Status.clear();
+    m_strPLV2Status.clear();
+    if (m_bStatusValid)
+        ComposeStatusTexts();
+
+    RecordToPages();
+}
+
+void CQVXConfigurationView::RecordToPages()
+{
+    if (!m_sheet)
+        return;
+    const CQVXConfigurationDoc* doc = GetDocument();
+
+    m_pageHart->m_nRetries = doc->m_nHartRetries;
+    m_pageHart->m_bPLV1Enabled = doc->m_bPLV1Disabled == 0 ? 1 : 0;
+    m_pageHart->m_bPLV2Enabled = doc->m_bPLV2Disabled == 0 ? 1 : 0;
+    FillChannels(*this, m_pageHart->m_pagePLV1, 1, m_bPLV1ValuesValid && doc->m_bPLV1Disabled == 0);
+    FillChannels(*this, m_pageHart->m_pagePLV2, 2, m_bPLV2ValuesValid && doc->m_bPLV2Disabled == 0);
+
+    CPageAlarms& alarms = *m_pageAlarms;
+    alarms.m_bFailSafe1 = (doc->m_nAlarm1Mode & ALARM_FAIL_SAFE) ? 1 : 0;
+    alarms.m_nDelay1 = doc->m_nAlarm1Delay;
+    SetConditions(doc->m_nAlarm1Conditions, alarms.m_bNoHart1, alarms.m_bCondition, 0);
+    alarms.m_bFailSafe2 = (doc->m_nAlarm2Mode & ALARM_FAIL_SAFE) ? 1 : 0;
+    alarms.m_nDelay2 = doc->m_nAlarm2Delay;
+    SetConditions(doc->m_nAlarm2Conditions, alarms.m_bNoHart2, alarms.m_bCondition, 1);
+
+    // Values outside a list or a radio group show as no choice.
+    CPageModbus& modbus = *m_pageModbus;
+    modbus.m_nAddress = doc->m_nModbusAddress;
+    modbus.m_nBaudIndex = doc->m_nBaudRate;
+    modbus.m_nWordOrderRadio = 1 - (doc->m_nWordOrder & 1);
+    modbus.m_nParityIndex = doc->m_nParity;
+    modbus.m_nFailResponseRadio = doc->m_nFailResponse;
+    modbus.m_fPreset = doc->m_fPresetValue;
+
+    UpdateData(false);
+    RefreshShowingPage(*this);
+}
+
+void CQVXConfigurationView::CheckRecord()
+{
+    CQVXConfigurationDoc* doc = GetDocument();
+    // Each box is closed before the next check runs. Unlike the pages'
+    // checks these come without the warning sound.
+    if (doc->m_nAlarm1Delay > kMaxDelay) {
+        AfxMessageBox(FormatResString(IDS_ALARM_DELAY_RESET, "1"), MB_OK | MB_ICONEXCLAMATION);
+        if (m_pageAlarms)
+            m_pageAlarms->m_nDelay1 = 0;
+        doc->m_nAlarm1Delay = 0;
+    }
+    if (doc->m_nAlarm2Delay > kMaxDelay) {
+        AfxMessageBox(FormatResString(IDS_ALARM_DELAY_RESET, "2"), MB_OK | MB_ICONEXCLAMATION);
+        if (m_pageAlarms)
+            m_pageAlarms->m_nDelay2 = 0;
+        doc->m_nAlarm2Delay = 0;
+    }
+    // An address of 0 is left to the page's own check.
+    if (doc->m_nModbusAddress > kMaxAddress) {
+        AfxMessageBox(IDS_ADDRESS_RESET, MB_OK | MB_ICONEXCLAMATION);
+        doc->m_nModbusAddress = 1;
+        if (m_pageModbus)
+            m_pageModbus->m_nAddress = 1;
+    }
+    // Silently, and the page's list keeps the index it shows.
+    if (doc->m_nBaudRate > kMaxBaudIndex)
+        doc->m_nBaudRate = kDefaultBaudIndex;
+
+    RefreshShowingPage(*this);
+    UpdateData(false);
+}
