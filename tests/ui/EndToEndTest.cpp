@@ -5,6 +5,9 @@
 
 #include "engine/PointMap.h"
 #include "sim/QvxSimulator.h"
+#include "ui/CPageHart.h"
+#include "ui/CPagePLV1.h"
+#include "ui/CPagePLV2.h"
 #include "ui/res/Resource.h"
 
 #include <wx/textctrl.h>
@@ -106,6 +109,54 @@ TEST_F(EndToEndTest, StartupUploadFillsTheRecordFromTheDevice)
     EXPECT_TRUE(view->m_bStatusValid);
     // The port read at start reached the link.
     EXPECT_EQ(view->m_link.GetPort(), 3);
+}
+
+// The text of channel field k on the PLV 1 or PLV 2 page.
+wxString ChannelField(CQVXConfigurationView* view, int plv, int k)
+{
+    CPropertyPage* page = plv == 1 ? static_cast<CPropertyPage*>(view->m_pageHart->m_pagePLV1)
+                                   : static_cast<CPropertyPage*>(view->m_pageHart->m_pagePLV2);
+    auto* field = page ? dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k)) : nullptr;
+    return field ? field->GetValue() : wxString("(no field)");
+}
+
+TEST_F(EndToEndTest, StartupUploadFillsThePanelAndBothPlvPages)
+{
+    sim->SetValue(PT_DEVICE_ID, 4660);
+    sim->SetValue(PT_DEVICE_STATUS, 0x0C);
+    sim->SetFloat(PT_PLV1_VALUE + 0, 12.34567f);
+    sim->SetFloat(PT_PLV2_VALUE + 15, -2.5f);
+    sim->SetValue(PT_PLV2_STATUS + 1, 0x0082);
+    StartAndUpload();
+    CQVXConfigurationView* view = View();
+    EXPECT_TRUE(view->m_strDeviceInfo.StartsWith("Device ID: 4660\r\r\n")) << view->m_strDeviceInfo;
+    EXPECT_EQ(view->m_strDeviceStatus, "ERROR  Calibration lost.\r\r\nERROR  Configuration lost.\r\r\n");
+    EXPECT_EQ(view->m_strPLV1Status, "PLV 1 OK");
+    EXPECT_EQ(view->m_strPLV2Status, "PLV 2 OK");
+    EXPECT_EQ(ChannelField(view, 1, 0), "\n\t12.346");
+    EXPECT_EQ(ChannelField(view, 2, 15), "\n\t-2.500");
+    EXPECT_EQ(ChannelField(view, 2, 1), "No HART\n");
+}
+
+TEST_F(EndToEndTest, MonitorWithThePlv2PageShownReadsOnlyPlv2AndStopEndsIt)
+{
+    StartAndUpload();
+    CQVXConfigurationView* view = View();
+    const wxString plv1Before = ChannelField(view, 1, 4);
+    sim->SetFloat(PT_PLV1_VALUE + 4, 99.0f);
+    sim->SetFloat(PT_PLV2_VALUE + 4, 55.5f);
+    ASSERT_TRUE(view->m_pageHart->m_plvSheet->SetActivePage(1));
+    const unsigned plv1Reads = sim->RequestCount(PT_PLV1_VALUE + 4);
+    view->OnMonitor();
+    // Two whole cycles: the second one's identity read comes after a full PLV 2 pass.
+    ASSERT_TRUE(RunEventsUntil([this] { return sim->RequestCount(PT_DEVICE_TYPE) >= 3; }, 20000));
+    EXPECT_EQ(sim->RequestCount(PT_PLV1_VALUE + 4), plv1Reads);
+    EXPECT_EQ(ChannelField(view, 2, 4), "\n\t55.500");
+    EXPECT_EQ(ChannelField(view, 1, 4), plv1Before);
+    view->OnStop();
+    ASSERT_TRUE(RunEventsUntil([view] { return view->IsIdle(); }, 5000));
+    EXPECT_EQ(view->m_strProgramStatus, "IDLE");
+    EXPECT_EQ(view->m_strCommStatus, "Communication Idle");
 }
 
 TEST_F(EndToEndTest, DownloadWritesExactlyTheConfigurationPointsInOrder)
