@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "sim/QvxSimulator.h"
+#include "sim/RequestFrames.h"
 #include "tests/sim/SimClient.h"
 
 using namespace simtest;
@@ -367,6 +368,49 @@ TEST_F(simDevice, StrayAndIncompleteBytesDoNotWedgeTheParser) {
     port->Send(both);
     EXPECT_EQ(Hex(port->ReadFrame()), Hex(reply));
     EXPECT_EQ(Hex(port->ReadFrame()), Hex(ReadReply(0x0068, {0x01, 0x02})));
+}
+
+TEST(simFrames, TakeRequestCutsFramesAndDropsStrayBytes) {
+    const Bytes read = ReadRequest(0x0061);
+    const Bytes second = ReadRequest(0x0068);
+    Bytes both = read;
+    both.insert(both.end(), second.begin(), second.end());
+    struct Case {
+        const char* what;
+        Bytes pending, frame, left, dropped;
+    } cases[] = {
+        {"nothing", {}, {}, {}, {}},
+        {"one frame", read, read, {}, {}},
+        {"cut short", {0x03, 0x00}, {}, {0x03, 0x00}, {}},
+        {"two back to back", both, read, second, {}},
+        {"stray bytes first", {0x00, 0x01, 0x82, 0x03, 0x00, 0x61, 0x9C}, read, {}, {0x00, 0x01, 0x82}},
+        {"only stray bytes", {0x80, 0x02}, {}, {}, {0x80, 0x02}},
+        {"write with no data", {0x83, 0x00, 0x17, 0x66}, {0x83, 0x00, 0x17, 0x66}, {}, {}},
+    };
+    for (Case& c : cases) {
+        Bytes dropped;
+        EXPECT_EQ(qvxsim::TakeRequest(c.pending, &dropped), c.frame) << c.what;
+        EXPECT_EQ(c.pending, c.left) << c.what;
+        EXPECT_EQ(dropped, c.dropped) << c.what;
+    }
+}
+
+TEST(simFeed, AnswersBytesWithoutAPty) {
+    qvxsim::Simulator sim;
+    const Bytes deviceType = ReadReply(0x0061, {0x00, 0x3A});
+    EXPECT_EQ(sim.Feed(ReadRequest(0x0061)), std::vector<Bytes>{deviceType});
+
+    // A frame in two pieces is answered once it is whole; stray bytes go.
+    const Bytes request = ReadRequest(0x0061);
+    EXPECT_TRUE(sim.Feed({0x00, request[0], request[1]}).empty());
+    EXPECT_EQ(sim.Feed({request[2], request[3]}), std::vector<Bytes>{deviceType});
+
+    // Writes change the state; a silent request still counts, with no reply.
+    EXPECT_EQ(sim.Feed(WriteRequest(0x0601, {7})), std::vector<Bytes>{ReadReply(0x0601, {7})});
+    EXPECT_EQ(sim.GetValue(0x0601), 7u);
+    sim.SetFault(0x0061, {FaultKind::Silence});
+    EXPECT_EQ(sim.Feed(ReadRequest(0x0061)), std::vector<Bytes>{Bytes{}});
+    EXPECT_EQ(sim.RequestCount(0x0061), 3u);
 }
 
 TEST(simPty, ClientMayCloseAndReopenBetweenTransactions) {
