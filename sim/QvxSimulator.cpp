@@ -60,6 +60,7 @@ uint8_t SumOf(const uint8_t* p, size_t n) {
     return static_cast<uint8_t>(s);
 }
 
+// `data` holds kMaxData bytes at most: the count byte has 7 bits for it.
 std::vector<uint8_t> MakeFrame(uint8_t countFlags, uint16_t point, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> f;
     f.reserve(data.size() + 4);
@@ -372,6 +373,9 @@ struct Simulator::Impl {
         Fault f;
         if (TakeFault(inner, f)) {
             ApplyFault(f, inner, innerReply, o);
+            // The outer frame holds kMaxData bytes at most; what a fault adds
+            // beyond them does not fit through the tunnel and is lost.
+            if (innerReply.size() > kMaxData) innerReply.resize(kMaxData);
             o.reply = MakeFrame(0, pt, innerReply);
         } else {
             o.reply = MakeFrame(0, pt, innerReply);

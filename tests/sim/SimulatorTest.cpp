@@ -324,6 +324,43 @@ TEST_F(simDevice, TunnelServesTheInnerFrame) {
     EXPECT_EQ(Hex(Transact(tunnel(ReadRequest(0x0061)))), Hex(ErrorReply(0x0700, 62)));
 }
 
+// The outer frame holds 124 data bytes at most: an inner reply that a fault
+// makes longer is cut to fit, and the frame around it stays whole.
+TEST(simFeed, TunnelCutsAnInnerReplyTooLongForTheOuterFrame) {
+    const Bytes deviceType = ReadReply(0x0061, {0x00, 0x3A});
+    struct Case {
+        const char* what;
+        qvxsim::Fault fault;
+        Bytes spoilt;  // the inner reply the fault makes, before any cut
+    } cases[] = {
+        {"overlong by 1", {FaultKind::Overlong, 0, 1}, {}},
+        {"overlong by 120", {FaultKind::Overlong, 0, 120}, {}},
+        {"124 data bytes", {FaultKind::WrongLength, 0, 124}, {}},
+    };
+    for (Case& c : cases) {
+        if (c.fault.kind == FaultKind::WrongLength) {
+            Bytes data;  // the value's own bytes, repeated
+            for (size_t i = 0; i < c.fault.count; ++i) data.push_back(deviceType[3 + i % 2]);
+            c.spoilt = ReadReply(0x0061, data);
+        }
+        if (c.spoilt.empty()) {
+            c.spoilt = deviceType;
+            c.spoilt.insert(c.spoilt.end(), c.fault.count, 0x5A);
+        }
+        qvxsim::Simulator sim;
+        sim.SetTunnelPoint(0x0100);
+        sim.SetFault(0x0061, c.fault);
+        const std::vector<Bytes> replies = sim.Feed(WriteRequest(0x0100, ReadRequest(0x0061)));
+        ASSERT_EQ(replies.size(), 1u) << c.what;
+        const Bytes& reply = replies[0];
+        ASSERT_GE(reply.size(), 4u) << c.what;
+        EXPECT_EQ(reply.size(), size_t(reply[0] & 0x7F) + 1) << c.what;
+        EXPECT_EQ(reply, WithChecksum(Bytes(reply.begin(), reply.end() - 1))) << c.what;
+        const Bytes fits(c.spoilt.begin(), c.spoilt.begin() + static_cast<long>(std::min<size_t>(c.spoilt.size(), 124)));
+        EXPECT_EQ(Bytes(reply.begin() + 3, reply.end() - 1), fits) << c.what;
+    }
+}
+
 TEST_F(simDevice, RecordsEveryFrameInOrder) {
     sim.SetFault(0x0068, {FaultKind::Silence});
     Transact(ReadRequest(0x0061));
