@@ -148,7 +148,9 @@ TEST_F(DialogsTest, EveryTemplateBuildsWithItsControlsInsideAndUnclipped)
             EXPECT_GE(rect.y, 0) << id << " " << child->GetId();
             EXPECT_LE(rect.GetRight(), client.x + 1) << id << " " << child->GetId();
             EXPECT_LE(rect.GetBottom(), client.y + 1) << id << " " << child->GetId();
-            if (wxDynamicCast(child, wxTextCtrl) && !child->HasFlag(wxTE_MULTILINE)) {
+            // Not wxDynamicCast: it static_casts to the class before testing it,
+            // undefined for a child of another class (UBSan's vptr check says so).
+            if (dynamic_cast<wxTextCtrl*>(child) && !child->HasFlag(wxTE_MULTILINE)) {
                 EXPECT_GE(rect.height, child->GetBestSize().y) << id << " " << child->GetId();
             }
         }
