@@ -282,15 +282,8 @@ HRESULT CoVesk::ReadValue(uint16_t point, unsigned size, uint32_t* value, uint8_
     const Bytes request = BuildRequest(point, false, {}, m_tunnel, resultCode);
     Bytes reply;
     const HRESULT hr = Transact(request, &reply, resultCode);
-    if (hr == S_OK && *resultCode == 0) {
-        const Bytes data = ExtractData(reply, m_tunnel);
-        if (data.size() != size) {
-            *resultCode = VESK_RC_PAYLOAD;
-        } else {
-            for (uint8_t byte : data)
-                *value = (*value << 8) | byte;
-        }
-    }
+    if (hr == S_OK && *resultCode == 0)
+        *resultCode = ExtractValue(reply, m_tunnel, size, value);
     return hr;
 }
 

@@ -101,3 +101,14 @@ Bytes ExtractData(const Bytes& reply, uint16_t tunnel)
         return reply.size() >= 4 ? Bytes(reply.begin() + 3, reply.end() - 1) : Bytes();
     return reply.size() >= 8 ? Bytes(reply.begin() + 6, reply.end() - 2) : Bytes();
 }
+
+uint8_t ExtractValue(const Bytes& reply, uint16_t tunnel, unsigned size, uint32_t* value)
+{
+    *value = 0;
+    const Bytes data = ExtractData(reply, tunnel);
+    if (data.size() != size)
+        return 136;
+    for (uint8_t byte : data)
+        *value = (*value << 8) | byte;
+    return 0;
+}

@@ -39,3 +39,8 @@ bool IsStaleReply(const Bytes& reply, const Bytes& request, uint16_t tunnel);
 // The reply's data: offsets 3 .. end-1, or 6 .. end-2 with a tunnel; empty
 // when the reply is too short to hold that range.
 Bytes ExtractData(const Bytes& reply, uint16_t tunnel);
+
+// A typed read's value (size 1 to 4 bytes) from a reply that passed
+// CheckReply, most significant byte first. Data of another length give result
+// code 136 and the value 0; otherwise the result code is 0.
+uint8_t ExtractValue(const Bytes& reply, uint16_t tunnel, unsigned size, uint32_t* value);

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need (skips apt-get
-# when they are all present already).
+# when they are all present already). With --fuzz, also clang with libFuzzer
+# and its sanitizer runtimes, and llvm-symbolizer for readable reports.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libwxgtk3.2-dev libglib2.0-dev libasound2-dev
           libgtk-3-dev libgtest-dev libgmock-dev xvfb xauth fonts-liberation xdg-utils
           poppler-utils)
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev llvm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

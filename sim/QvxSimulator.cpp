@@ -1,4 +1,5 @@
 #include "sim/QvxSimulator.h"
+#include "sim/RequestFrames.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -59,6 +60,7 @@ uint8_t SumOf(const uint8_t* p, size_t n) {
     return static_cast<uint8_t>(s);
 }
 
+// `data` holds kMaxData bytes at most: the count byte has 7 bits for it.
 std::vector<uint8_t> MakeFrame(uint8_t countFlags, uint16_t point, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> f;
     f.reserve(data.size() + 4);
@@ -187,6 +189,7 @@ struct Simulator::Impl {
     std::vector<std::vector<uint8_t>> received;
     std::map<uint16_t, unsigned> counts;
     std::mt19937 rng{std::random_device{}()};
+    std::vector<uint8_t> fed;  // bytes given to Feed() that are not a whole frame yet
 
     int master = -1;
     int slave = -1;
@@ -370,6 +373,9 @@ struct Simulator::Impl {
         Fault f;
         if (TakeFault(inner, f)) {
             ApplyFault(f, inner, innerReply, o);
+            // The outer frame holds kMaxData bytes at most; what a fault adds
+            // beyond them does not fit through the tunnel and is lost.
+            if (innerReply.size() > kMaxData) innerReply.resize(kMaxData);
             o.reply = MakeFrame(0, pt, innerReply);
         } else {
             o.reply = MakeFrame(0, pt, innerReply);
@@ -501,14 +507,17 @@ struct Simulator::Impl {
         std::fprintf(stderr, "qvx-sim: %s %s%s%s\n", what, Hex(bytes).c_str(), note ? "  " : "", note ? note : "");
     }
 
+    // Records one received frame and works out what to do with it.
+    Outcome Receive(const std::vector<uint8_t>& frame) {
+        std::lock_guard lock(mu);
+        received.push_back(frame);
+        Outcome o = Respond(frame);
+        if (o.closePty) ClosePtyLocked();
+        return o;
+    }
+
     void HandleFrame(const std::vector<uint8_t>& frame) {
-        Outcome o;
-        {
-            std::lock_guard lock(mu);
-            received.push_back(frame);
-            o = Respond(frame);
-            if (o.closePty) ClosePtyLocked();
-        }
+        const Outcome o = Receive(frame);
         Log("rx", frame);
         std::string note = o.applied == FaultKind::None ? "" : std::string("[fault: ") + KindName(o.applied) + "]";
         if (o.closePty || o.silent) {
@@ -572,20 +581,13 @@ struct Simulator::Impl {
         }
     }
 
-    // Serves every complete frame at the front of `buf`. Count bytes below 3
-    // cannot start a frame and are dropped one by one, so stray bytes never
-    // wedge the parser.
+    // Serves every complete frame at the front of `buf`.
     void ExtractFrames(std::vector<uint8_t>& buf, timespec& lastByte) {
-        while (!buf.empty() && !stop) {
-            size_t len = buf[0] & 0x7F;
-            if (len < 3) {
-                Log("rx", {buf[0]}, "[not a count byte, dropped]");
-                buf.erase(buf.begin());
-                continue;
-            }
-            if (buf.size() < len + 1) break;
-            std::vector<uint8_t> frame(buf.begin(), buf.begin() + static_cast<long>(len + 1));
-            buf.erase(buf.begin(), buf.begin() + static_cast<long>(len + 1));
+        while (!stop) {
+            std::vector<uint8_t> dropped;
+            const std::vector<uint8_t> frame = TakeRequest(buf, &dropped);
+            for (uint8_t b : dropped) Log("rx", {b}, "[not a count byte, dropped]");
+            if (frame.empty()) break;
             HandleFrame(frame);
             // Time spent replying does not count against the next request.
             lastByte = Now();
@@ -749,6 +751,19 @@ unsigned Simulator::RequestCount(uint16_t point) const {
     std::lock_guard lock(impl_->mu);
     auto it = impl_->counts.find(point);
     return it == impl_->counts.end() ? 0 : it->second;
+}
+
+std::vector<std::vector<uint8_t>> Simulator::Feed(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t>& pending = impl_->fed;
+    pending.insert(pending.end(), bytes.begin(), bytes.end());
+    std::vector<std::vector<uint8_t>> replies;
+    for (;;) {
+        const std::vector<uint8_t> frame = TakeRequest(pending, nullptr);
+        if (frame.empty()) break;
+        Impl::Outcome o = impl_->Receive(frame);
+        replies.push_back(o.silent || o.closePty ? std::vector<uint8_t>{} : std::move(o.reply));
+    }
+    return replies;
 }
 
 void Simulator::ClosePty() {

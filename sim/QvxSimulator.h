@@ -94,6 +94,13 @@ public:
     // Closes the pseudo-terminal now, as if the adapter were unplugged.
     void ClosePty();
 
+    // Serves bytes as if they had come in on the line, without the pty and
+    // the serving thread: the same framing and answers, one reply per whole
+    // frame handed back instead of sent (empty where none would be sent;
+    // delays are not waited). A frame cut short waits for the next call.
+    // For a simulator that is not started.
+    std::vector<std::vector<uint8_t>> Feed(const std::vector<uint8_t>& bytes);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

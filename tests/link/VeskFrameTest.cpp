@@ -147,4 +147,33 @@ TEST(VeskFrame, ExtractData)
     EXPECT_TRUE(ExtractData({0x04, 0x01, 0x00, 0x03, 0xF8}, 0x0100).empty());
 }
 
+// A typed read takes the value only from data of exactly its size.
+TEST(VeskFrame, TypedValues)
+{
+    const Bytes u16 = {0x05, 0x00, 0x61, 0x00, 0x3A, 0x60};
+    struct Case {
+        const char* what;
+        Bytes reply;
+        uint16_t tunnel;
+        unsigned size;
+        uint8_t code;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"U16", u16, 0, 2, 0, 0x003A},
+        {"U16 asked as U8", u16, 0, 1, 136, 0},
+        {"U16 asked as U24", u16, 0, 3, 136, 0},
+        {"U24", BuildFrame(0x006A, false, {0x01, 0xE2, 0x40}), 0, 3, 0, 123456},
+        {"U32 high bit", BuildFrame(0x0606, false, {0xBF, 0xC0, 0x00, 0x00}), 0, 4, 0, 0xBFC00000},
+        {"no data", {0x03, 0x00, 0x61, 0x9C}, 0, 1, 136, 0},
+        {"tunnelled U16", BuildFrame(0x0100, false, u16), 0x0100, 2, 0, 0x003A},
+        {"tunnelled, inner missing", BuildFrame(0x0100, false, {}), 0x0100, 1, 136, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t value = 0xDEADBEEF;
+        EXPECT_EQ(ExtractValue(c.reply, c.tunnel, c.size, &value), c.code) << c.what;
+        EXPECT_EQ(value, c.value) << c.what;
+    }
+}
+
 }  // namespace

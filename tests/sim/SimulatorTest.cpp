@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "sim/QvxSimulator.h"
+#include "sim/RequestFrames.h"
 #include "tests/sim/SimClient.h"
 
 using namespace simtest;
@@ -323,6 +324,43 @@ TEST_F(simDevice, TunnelServesTheInnerFrame) {
     EXPECT_EQ(Hex(Transact(tunnel(ReadRequest(0x0061)))), Hex(ErrorReply(0x0700, 62)));
 }
 
+// The outer frame holds 124 data bytes at most: an inner reply that a fault
+// makes longer is cut to fit, and the frame around it stays whole.
+TEST(simFeed, TunnelCutsAnInnerReplyTooLongForTheOuterFrame) {
+    const Bytes deviceType = ReadReply(0x0061, {0x00, 0x3A});
+    struct Case {
+        const char* what;
+        qvxsim::Fault fault;
+        Bytes spoilt;  // the inner reply the fault makes, before any cut
+    } cases[] = {
+        {"overlong by 1", {FaultKind::Overlong, 0, 1}, {}},
+        {"overlong by 120", {FaultKind::Overlong, 0, 120}, {}},
+        {"124 data bytes", {FaultKind::WrongLength, 0, 124}, {}},
+    };
+    for (Case& c : cases) {
+        if (c.fault.kind == FaultKind::WrongLength) {
+            Bytes data;  // the value's own bytes, repeated
+            for (size_t i = 0; i < c.fault.count; ++i) data.push_back(deviceType[3 + i % 2]);
+            c.spoilt = ReadReply(0x0061, data);
+        }
+        if (c.spoilt.empty()) {
+            c.spoilt = deviceType;
+            c.spoilt.insert(c.spoilt.end(), c.fault.count, 0x5A);
+        }
+        qvxsim::Simulator sim;
+        sim.SetTunnelPoint(0x0100);
+        sim.SetFault(0x0061, c.fault);
+        const std::vector<Bytes> replies = sim.Feed(WriteRequest(0x0100, ReadRequest(0x0061)));
+        ASSERT_EQ(replies.size(), 1u) << c.what;
+        const Bytes& reply = replies[0];
+        ASSERT_GE(reply.size(), 4u) << c.what;
+        EXPECT_EQ(reply.size(), size_t(reply[0] & 0x7F) + 1) << c.what;
+        EXPECT_EQ(reply, WithChecksum(Bytes(reply.begin(), reply.end() - 1))) << c.what;
+        const Bytes fits(c.spoilt.begin(), c.spoilt.begin() + static_cast<long>(std::min<size_t>(c.spoilt.size(), 124)));
+        EXPECT_EQ(Bytes(reply.begin() + 3, reply.end() - 1), fits) << c.what;
+    }
+}
+
 TEST_F(simDevice, RecordsEveryFrameInOrder) {
     sim.SetFault(0x0068, {FaultKind::Silence});
     Transact(ReadRequest(0x0061));
@@ -367,6 +405,49 @@ TEST_F(simDevice, StrayAndIncompleteBytesDoNotWedgeTheParser) {
     port->Send(both);
     EXPECT_EQ(Hex(port->ReadFrame()), Hex(reply));
     EXPECT_EQ(Hex(port->ReadFrame()), Hex(ReadReply(0x0068, {0x01, 0x02})));
+}
+
+TEST(simFrames, TakeRequestCutsFramesAndDropsStrayBytes) {
+    const Bytes read = ReadRequest(0x0061);
+    const Bytes second = ReadRequest(0x0068);
+    Bytes both = read;
+    both.insert(both.end(), second.begin(), second.end());
+    struct Case {
+        const char* what;
+        Bytes pending, frame, left, dropped;
+    } cases[] = {
+        {"nothing", {}, {}, {}, {}},
+        {"one frame", read, read, {}, {}},
+        {"cut short", {0x03, 0x00}, {}, {0x03, 0x00}, {}},
+        {"two back to back", both, read, second, {}},
+        {"stray bytes first", {0x00, 0x01, 0x82, 0x03, 0x00, 0x61, 0x9C}, read, {}, {0x00, 0x01, 0x82}},
+        {"only stray bytes", {0x80, 0x02}, {}, {}, {0x80, 0x02}},
+        {"write with no data", {0x83, 0x00, 0x17, 0x66}, {0x83, 0x00, 0x17, 0x66}, {}, {}},
+    };
+    for (Case& c : cases) {
+        Bytes dropped;
+        EXPECT_EQ(qvxsim::TakeRequest(c.pending, &dropped), c.frame) << c.what;
+        EXPECT_EQ(c.pending, c.left) << c.what;
+        EXPECT_EQ(dropped, c.dropped) << c.what;
+    }
+}
+
+TEST(simFeed, AnswersBytesWithoutAPty) {
+    qvxsim::Simulator sim;
+    const Bytes deviceType = ReadReply(0x0061, {0x00, 0x3A});
+    EXPECT_EQ(sim.Feed(ReadRequest(0x0061)), std::vector<Bytes>{deviceType});
+
+    // A frame in two pieces is answered once it is whole; stray bytes go.
+    const Bytes request = ReadRequest(0x0061);
+    EXPECT_TRUE(sim.Feed({0x00, request[0], request[1]}).empty());
+    EXPECT_EQ(sim.Feed({request[2], request[3]}), std::vector<Bytes>{deviceType});
+
+    // Writes change the state; a silent request still counts, with no reply.
+    EXPECT_EQ(sim.Feed(WriteRequest(0x0601, {7})), std::vector<Bytes>{ReadReply(0x0601, {7})});
+    EXPECT_EQ(sim.GetValue(0x0601), 7u);
+    sim.SetFault(0x0061, {FaultKind::Silence});
+    EXPECT_EQ(sim.Feed(ReadRequest(0x0061)), std::vector<Bytes>{Bytes{}});
+    EXPECT_EQ(sim.RequestCount(0x0061), 3u);
 }
 
 TEST(simPty, ClientMayCloseAndReopenBetweenTransactions) {
