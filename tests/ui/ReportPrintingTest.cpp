@@ -547,6 +547,28 @@ TEST_F(ReportPreviewTest, PreviewShowsTheOnePageModallyAndEscapeClosesIt)
     EXPECT_EQ(ReadSettings().find("PreviewPages"), std::string::npos);
 }
 
+// A delay out of range on the Alarms page is narrowed once, when the preview
+// opens, and the page shows the corrected record; zooming draws the page
+// again without asking again.
+TEST_F(ReportPreviewTest, PagesAreTakenIntoTheRecordOnceBeforeThePageIsDrawn)
+{
+    StartIdle();
+    Frame()->Show();
+    View()->GetDocument()->m_nAlarm1Delay = 200;
+    View()->UpdateStatusDisplay();
+    CQVXPreviewFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Alarm 1 delay > 120, set to 0 seconds."});
+    EXPECT_EQ(View()->GetDocument()->m_nAlarm1Delay, 0);
+    for (int zoom : {150, 75, 100}) {
+        Preview(frame)->SetZoom(zoom);
+        RunEventsFor(100);
+    }
+    EXPECT_EQ(m_boxes.boxes.size(), 1u);
+    PressEscape(frame);
+    EXPECT_TRUE(RunEventsUntil([frame] { return Closed(frame); }));
+}
+
 TEST_F(ReportPreviewTest, StoredTwoPagesShowTwoAndTheChoiceIsWrittenBackAtExit)
 {
     WriteSettings("[Settings]\nPreviewPages=2\n");
