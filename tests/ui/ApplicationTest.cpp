@@ -58,6 +58,11 @@ struct StoredPortCase {
     int checked;              // command with the check mark
 };
 
+void PrintTo(const StoredPortCase& c, std::ostream* os)
+{
+    *os << "Comm Port=" << (c.stored ? c.stored : "(none)");
+}
+
 class StoredPortTest : public RunningProgram, public testing::WithParamInterface<StoredPortCase> {};
 
 TEST_P(StoredPortTest, IsReadAtStartCheckedInTheMenuAndWrittenBackAtExit)
@@ -85,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Ports, StoredPortTest,
                                          StoredPortCase{"0", 1, ID_COMM_COM1},
                                          StoredPortCase{"4", 4, ID_COMM_COM4},
                                          StoredPortCase{"7", 7, ID_COMM_COMX},
-                                         StoredPortCase{"300", 300, ID_COMM_COMX}));
+                                         StoredPortCase{"300", 300, ID_COMM_COMX}),
+                         [](const testing::TestParamInfo<StoredPortCase>& info) {
+                             return std::string("Stored") + (info.param.stored ? info.param.stored : "None");
+                         });
 
 TEST_F(ApplicationTest, ViewHandsTheLowByteOfThePortToTheLinkAndStartsBusy)
 {
