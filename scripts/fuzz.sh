@@ -6,11 +6,11 @@
 #   scripts/fuzz.sh [--seconds N] [--corpus-only] [TARGET...]
 #
 #   --seconds N     run each target N seconds (default 60)
-#   --corpus-only   run each target once over its seed corpus, no fuzzing
+#   --corpus-only   run each target once over its starting corpus, no fuzzing
 #   TARGET          reply-frame, config-file, class-registry, request-frame
 #                   (default: all four, one after the other)
 #
-# Seeds come from fuzz/corpus/TARGET and are never changed; the inputs a run
+# The starting inputs come from fuzz/corpus/TARGET and are never changed; the inputs a run
 # adds are kept in build-fuzz/corpus/TARGET for the next run, crash inputs in
 # build-fuzz/findings/TARGET, the fuzzer's output in build-fuzz/logs/TARGET.log.
 # QVX_FUZZ_BUILD_DIR names another build folder.
@@ -59,7 +59,7 @@ for t in "${targets[@]}"; do
   before=$(ls "$findings" | wc -l)
   args=(-print_final_stats=1 -timeout=10 -max_len="$(max_len "$t")" -artifact_prefix="$findings/")
   if [ $corpus_only -eq 1 ]; then
-    echo "== $t: seed corpus"
+    echo "== $t: starting corpus"
     status=0
     "$bin" "${args[@]}" -runs=0 "fuzz/corpus/$t" > "$log" 2>&1 || status=$?
   else
