@@ -155,11 +155,17 @@ private:
             Report(("minute " + std::to_string(reportedMinutes)).c_str());
         }
         if (elapsed >= 60.0 * minutes) {
-            poll.Stop();
-            faults.Stop();
-            view->OnStop();
+            // Stopped as a user would, and closed only once idle: this timer
+            // also fires inside a transfer's wait, where the window must stay.
+            if (!ending) {
+                ending = true;
+                faults.Stop();
+                sim->ClearFaults();
+                view->OnStop();
+            }
             if (!view->IsIdle())
-                view->m_nOperation = OP_IDLE;
+                return;
+            poll.Stop();
             Report("end");
             GetTopWindow()->Close(true);
             return;
@@ -191,6 +197,7 @@ private:
     int minutes = 10;
     int reportedMinutes = 0;
     bool reportedStart = false;
+    bool ending = false;
     unsigned failures = 0, boxes = 0, monitorStarts = 0, injected = 0;
     long startRss = 0, startFds = 0;
     Clock::time_point started;
