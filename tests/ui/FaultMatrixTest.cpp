@@ -312,8 +312,9 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
             break;
         // Written before the faulted point.
         EXPECT_EQ(sim->GetValue(PT_PLV2_DISABLED), pastCheck ? 1u : 0u);
-        if (completed)
+        if (completed) {
             EXPECT_EQ(sim->GetValue(PT_HART_RETRIES), 6u);
+        }
         EXPECT_EQ(sim->GetValue(PT_ALARM1_DELAY), completed ? 99u : 33u);
         // Set before the faulted point, cleared only at the end.
         EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), row.outcome == Outcome::Failed ? 1u : 0u);
@@ -323,8 +324,9 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
         if (closed)
             break;
         // The faulted write itself may have reached the device; the next ones not.
-        if (!pastCheck)
+        if (!pastCheck) {
             EXPECT_EQ(sim->GetValue(PT_DEVICE_ID), 777u);
+        }
         EXPECT_EQ(sim->GetValue(PT_HARDWARE_REV), completed ? record.m_wHwRevision : 0x0305u);
         EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), row.outcome == Outcome::Failed ? 1u : 0u);
         break;
