@@ -198,23 +198,29 @@ protected:
 TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
 {
     const Row& row = GetParam();
+    // The start-up upload is stopped before its first transfer: the row's
+    // command is what is looked at.
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
-    ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{});
+    BecomeIdle();
     CQVXConfigurationView* view = View();
+    ASSERT_TRUE(view->IsIdle());
+    ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{});
     CQVXConfigurationDoc& record = *view->GetDocument();
 
-    // Values that tell whether the command got past the faulted point.
+    // Values that tell whether the command got past the faulted point, and
+    // whether the faulted read itself left its field alone.
+    sim->SetValue(PT_DEVICE_STATUS, 0x000123);
     sim->SetValue(PT_DEVICE_ID, 777);
     sim->SetValue(PT_HARDWARE_REV, 0x0305);
     sim->SetValue(PT_ALARM1_DELAY, 33);
+    view->m_dwDeviceStatus = 0x000456;
+    record.m_dwDeviceId = 4321;
+    record.m_wHwRevision = 0x0102;
     record.m_nHartRetries = 6;
     record.m_nAlarm1Delay = 99;
     if (row.command == Command::Download)
         record.m_bPLV2Disabled = 1;
     view->UpdateStatusDisplay();
-    const std::uint32_t recordIdBefore = record.m_dwDeviceId;
-    const std::uint16_t recordHwBefore = record.m_wHwRevision;
 
     Inject(row);
     m_boxes.boxes.clear();
@@ -301,11 +307,14 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
     const bool pastCheck = row.outcome == Outcome::Completed || row.outcome == Outcome::Failed;
     switch (row.command) {
     case Command::Upload:
-        // Points after the faulted one are not read, so the record keeps them.
-        EXPECT_EQ(record.m_dwDeviceId, completed ? 777u : recordIdBefore);
-        break;
     case Command::Monitor:
-        EXPECT_EQ(record.m_wHwRevision, completed ? 0x0305u : recordHwBefore);
+        // The faulted read keeps what its field held, and the points after it
+        // are not read.
+        if (row.command == Command::Upload) {
+            EXPECT_EQ(view->m_dwDeviceStatus, completed ? 0x000123u : 0x000456u);
+        }
+        EXPECT_EQ(record.m_dwDeviceId, completed ? 777u : 4321u);
+        EXPECT_EQ(record.m_wHwRevision, completed ? 0x0305u : 0x0102u);
         break;
     case Command::Download:
         if (closed)
