@@ -106,6 +106,9 @@ private:
         qvxsim::Options options;
         options.comNumber = 1;
         options.portsDir = ports;
+        // The simulator lives in this process: its frame log would be counted
+        // as the program's memory.
+        options.keepFrames = false;
         sim = std::make_unique<qvxsim::Simulator>(options);
         return sim->Start();
     }
