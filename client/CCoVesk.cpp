@@ -3,7 +3,6 @@
 #include "link/vesk_com.h"
 #include "platform/MessageBox.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -284,8 +283,21 @@ bool CCoVesk::WriteS8(uint16_t point, int8_t value)
     return WriteU8(point, static_cast<uint8_t>(value));
 }
 
-// Reads. Unsigned destinations are handed to the component as they are; the
-// signed kinds read into a temporary and copy it once the device answered.
+// Reads. Every kind reads into a temporary and hands it on only when the read
+// succeeded, so a failed read leaves the caller's field as it was: a lost
+// reply must not turn a stored value into the component's 0. The signed
+// kinds take the same bits, the 24-bit one extended from bit 23.
+
+template <class Wire, class Value, class Call>
+bool CCoVesk::ReadInto(uint16_t point, Value* destination, Call&& call)
+{
+    Wire value{};
+    const bool ok =
+        Exchange(point, [&](ICoVesk* link, BYTE* code) { return call(link, &value, code); }).value_or(false);
+    if (ok && destination)
+        *destination = static_cast<Value>(value);
+    return ok;
+}
 
 bool CCoVesk::ReadBytes(uint16_t point, uint8_t expectedSize, uint8_t* destination)
 {
@@ -305,9 +317,9 @@ bool CCoVesk::ReadBytes(uint16_t point, uint8_t expectedSize, uint8_t* destinati
     bool ok = ReportResultCode(point, code);
     if (ok && size != expectedSize)
         ok = ReportResultCode(point, size < expectedSize ? kPayloadShort : kPayloadLong);
-    // Whatever did arrive is handed on, also with a size mismatch.
-    if (block && destination)
-        std::memcpy(destination, block, std::min(size, expectedSize));
+    // A string of another length is not the one asked for: none of it is kept.
+    if (ok && block && destination)
+        std::memcpy(destination, block, expectedSize);
     if (block)
         CoTaskMemFree(block);
     return ok;
@@ -315,82 +327,62 @@ bool CCoVesk::ReadBytes(uint16_t point, uint8_t expectedSize, uint8_t* destinati
 
 bool CCoVesk::ReadFloat(uint16_t point, float* destination)
 {
-    return Exchange(point, [&](ICoVesk* link, BYTE* code) { return link->ReadFloat(point, destination, code); })
-        .value_or(false);
+    return ReadInto<float>(point, destination,
+                           [point](ICoVesk* link, float* value, BYTE* code) { return link->ReadFloat(point, value, code); });
 }
 
 bool CCoVesk::ReadU32(uint16_t point, uint32_t* destination)
 {
-    return Exchange(point, [&](ICoVesk* link, BYTE* code) { return link->ReadU32(point, destination, code); })
-        .value_or(false);
+    return ReadInto<UINT>(point, destination,
+                          [point](ICoVesk* link, UINT* value, BYTE* code) { return link->ReadU32(point, value, code); });
 }
 
 bool CCoVesk::ReadS32(uint16_t point, int32_t* destination)
 {
-    UINT value = 0;
-    const auto answer =
-        Exchange(point, [&](ICoVesk* link, BYTE* code) { return link->ReadU32(point, &value, code); });
-    if (!answer)
-        return false;
-    if (destination)
-        *destination = static_cast<int32_t>(value);
-    return *answer;
+    return ReadInto<UINT>(point, destination,
+                          [point](ICoVesk* link, UINT* value, BYTE* code) { return link->ReadU32(point, value, code); });
 }
 
 bool CCoVesk::ReadU24(uint16_t point, uint32_t* destination)
 {
-    return Exchange(point, [&](ICoVesk* link, BYTE* code) { return link->ReadU24(point, destination, code); })
-        .value_or(false);
+    return ReadInto<UINT>(point, destination,
+                          [point](ICoVesk* link, UINT* value, BYTE* code) { return link->ReadU24(point, value, code); });
 }
 
 bool CCoVesk::ReadS24(uint16_t point, int32_t* destination)
 {
-    UINT value = 0;
-    const auto answer =
-        Exchange(point, [&](ICoVesk* link, BYTE* code) { return link->ReadU24(point, &value, code); });
-    if (!answer)
-        return false;
-    if (value & 0x00800000u)
-        value |= 0xFF000000u;
-    if (destination)
-        *destination = static_cast<int32_t>(value);
-    return *answer;
+    return ReadInto<UINT>(point, destination, [point](ICoVesk* link, UINT* value, BYTE* code) {
+        const HRESULT hr = link->ReadU24(point, value, code);
+        if (*value & 0x00800000u)
+            *value |= 0xFF000000u;
+        return hr;
+    });
 }
 
 bool CCoVesk::ReadU16(uint16_t point, uint16_t* destination)
 {
-    return Exchange(point, [&](ICoVesk* link, BYTE* code) { return link->ReadU16(point, destination, code); })
-        .value_or(false);
+    return ReadInto<USHORT>(point, destination, [point](ICoVesk* link, USHORT* value, BYTE* code) {
+        return link->ReadU16(point, value, code);
+    });
 }
 
 bool CCoVesk::ReadS16(uint16_t point, int16_t* destination)
 {
-    USHORT value = 0;
-    const auto answer =
-        Exchange(point, [&](ICoVesk* link, BYTE* code) { return link->ReadU16(point, &value, code); });
-    if (!answer)
-        return false;
-    if (destination)
-        *destination = static_cast<int16_t>(value);
-    return *answer;
+    return ReadInto<USHORT>(point, destination, [point](ICoVesk* link, USHORT* value, BYTE* code) {
+        return link->ReadU16(point, value, code);
+    });
 }
 
 bool CCoVesk::ReadU8(uint16_t point, uint8_t* destination)
 {
-    return Exchange(point, [&](ICoVesk* link, BYTE* code) { return link->ReadU8(point, destination, code); })
-        .value_or(false);
+    return ReadInto<BYTE>(point, destination,
+                          [point](ICoVesk* link, BYTE* value, BYTE* code) { return link->ReadU8(point, value, code); });
 }
 
 bool CCoVesk::ReadS8(uint16_t point, int8_t* destination)
 {
-    BYTE value = 0;
-    const auto answer =
-        Exchange(point, [&](ICoVesk* link, BYTE* code) { return link->ReadU8(point, &value, code); });
-    if (!answer)
-        return false;
-    if (destination)
-        *destination = static_cast<int8_t>(value);
-    return *answer;
+    return ReadInto<BYTE>(point, destination,
+                          [point](ICoVesk* link, BYTE* value, BYTE* code) { return link->ReadU8(point, value, code); });
 }
 
 bool CCoVesk::Check()

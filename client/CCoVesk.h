@@ -95,6 +95,8 @@ private:
     // the call failed, both reported); else whether the result code was 0.
     template <class Call>
     std::optional<bool> Exchange(uint16_t point, Call&& call);
+    template <class Wire, class Value, class Call>
+    bool ReadInto(uint16_t point, Value* destination, Call&& call);
 
     ICoVesk* m_pLink = nullptr;
     uint32_t m_baud = 0;

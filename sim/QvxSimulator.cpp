@@ -510,7 +510,7 @@ struct Simulator::Impl {
     // Records one received frame and works out what to do with it.
     Outcome Receive(const std::vector<uint8_t>& frame) {
         std::lock_guard lock(mu);
-        received.push_back(frame);
+        if (opts.keepFrames) received.push_back(frame);
         Outcome o = Respond(frame);
         if (o.closePty) ClosePtyLocked();
         return o;
@@ -573,7 +573,7 @@ struct Simulator::Impl {
             if (!buf.empty() && !gotBytes && DiffNs(Now(), lastByte) >= kInterByteTimeoutNs) {
                 {
                     std::lock_guard lock(mu);
-                    received.push_back(buf);
+                    if (opts.keepFrames) received.push_back(buf);
                 }
                 Log("rx", buf, "[incomplete, dropped]");
                 buf.clear();

@@ -45,6 +45,8 @@ struct Options {
                                 // this rate (10 bits per byte) before and while the reply is sent
     unsigned replyLatencyMs = 0; // time between a complete request and the start of the reply
     bool verbose = false;       // print every request and reply on stderr
+    bool keepFrames = true;     // keep every frame received for ReceivedFrames(); a simulator
+                                // that serves for hours turns this off, as the log only grows
 };
 
 class Simulator {
@@ -85,7 +87,7 @@ public:
     void FreezeChannels(bool frozen);
 
     // Every frame received, in order of arrival, as raw bytes (also frames
-    // that were answered with a fault).
+    // that were answered with a fault); none when keepFrames is off.
     std::vector<std::vector<uint8_t>> ReceivedFrames() const;
     void ClearReceivedFrames();
     // Number of requests received for one point (tunnelled or not).

@@ -106,6 +106,8 @@ FaultArg ParseFault(const std::string& text) {
 
 int main(int argc, char** argv) {
     qvxsim::Options opts;
+    // It serves until stopped, for as long as the program runs beside it.
+    opts.keepFrames = false;
     long deviceType = -1;
     std::vector<FaultArg> faults;
     for (int i = 1; i < argc; ++i) {

@@ -234,16 +234,15 @@ struct Operation {
     const char* name;
     uint16_t point;
     bool isRead;
-    bool isSignedRead;
     std::function<bool(CCoVesk&, double* destinationAfter)> run;
 };
 
 void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
 template <class T, class Read>
-Operation ReadOp(const char* name, uint16_t point, bool isSigned, Read read)
+Operation ReadOp(const char* name, uint16_t point, Read read)
 {
-    return {name, point, true, isSigned, [point, read](CCoVesk& v, double* after) {
+    return {name, point, true, [point, read](CCoVesk& v, double* after) {
                 T value = static_cast<T>(kSentinel);
                 const bool ok = (v.*read)(point, &value);
                 *after = static_cast<double>(value);
@@ -254,7 +253,7 @@ Operation ReadOp(const char* name, uint16_t point, bool isSigned, Read read)
 template <class T, class Write>
 Operation WriteOp(const char* name, uint16_t point, T value, Write write)
 {
-    return {name, point, false, false, [point, value, write](CCoVesk& v, double*) { return (v.*write)(point, value); }};
+    return {name, point, false, [point, value, write](CCoVesk& v, double*) { return (v.*write)(point, value); }};
 }
 
 const uint8_t kTagBytes[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
@@ -262,7 +261,7 @@ const uint8_t kTagBytes[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
 std::vector<Operation> AllOperations()
 {
     return {
-        {"WriteBytes", kTagPoint, false, false, [](CCoVesk& v, double*) { return v.WriteBytes(kTagPoint, 8, kTagBytes); }},
+        {"WriteBytes", kTagPoint, false, [](CCoVesk& v, double*) { return v.WriteBytes(kTagPoint, 8, kTagBytes); }},
         WriteOp<float>("WriteFloat", kU32Point, 1.5f, &CCoVesk::WriteFloat),
         WriteOp<uint32_t>("WriteU32", kU32Point, 0x01020304u, &CCoVesk::WriteU32),
         WriteOp<int32_t>("WriteS32", kU32Point, -1, &CCoVesk::WriteS32),
@@ -272,7 +271,7 @@ std::vector<Operation> AllOperations()
         WriteOp<int16_t>("WriteS16", kU16Point, -1, &CCoVesk::WriteS16),
         WriteOp<uint8_t>("WriteU8", kU8Point, 0x12, &CCoVesk::WriteU8),
         WriteOp<int8_t>("WriteS8", kU8Point, -1, &CCoVesk::WriteS8),
-        {"ReadBytes", kTagPoint, true, false,
+        {"ReadBytes", kTagPoint, true,
          [](CCoVesk& v, double* after) {
              uint8_t block[8];
              std::fill(std::begin(block), std::end(block), kSentinel);
@@ -280,15 +279,15 @@ std::vector<Operation> AllOperations()
              *after = block[0];
              return ok;
          }},
-        ReadOp<float>("ReadFloat", kU32Point, false, &CCoVesk::ReadFloat),
-        ReadOp<uint32_t>("ReadU32", kU32Point, false, &CCoVesk::ReadU32),
-        ReadOp<int32_t>("ReadS32", kU32Point, true, &CCoVesk::ReadS32),
-        ReadOp<uint32_t>("ReadU24", kU24Point, false, &CCoVesk::ReadU24),
-        ReadOp<int32_t>("ReadS24", kU24Point, true, &CCoVesk::ReadS24),
-        ReadOp<uint16_t>("ReadU16", kU16Point, false, &CCoVesk::ReadU16),
-        ReadOp<int16_t>("ReadS16", kU16Point, true, &CCoVesk::ReadS16),
-        ReadOp<uint8_t>("ReadU8", kU8Point, false, &CCoVesk::ReadU8),
-        ReadOp<int8_t>("ReadS8", kU8Point, true, &CCoVesk::ReadS8),
+        ReadOp<float>("ReadFloat", kU32Point, &CCoVesk::ReadFloat),
+        ReadOp<uint32_t>("ReadU32", kU32Point, &CCoVesk::ReadU32),
+        ReadOp<int32_t>("ReadS32", kU32Point, &CCoVesk::ReadS32),
+        ReadOp<uint32_t>("ReadU24", kU24Point, &CCoVesk::ReadU24),
+        ReadOp<int32_t>("ReadS24", kU24Point, &CCoVesk::ReadS24),
+        ReadOp<uint16_t>("ReadU16", kU16Point, &CCoVesk::ReadU16),
+        ReadOp<int16_t>("ReadS16", kU16Point, &CCoVesk::ReadS16),
+        ReadOp<uint8_t>("ReadU8", kU8Point, &CCoVesk::ReadU8),
+        ReadOp<int8_t>("ReadS8", kU8Point, &CCoVesk::ReadS8),
     };
 }
 
@@ -320,6 +319,10 @@ TEST_P(CCoVeskOperation, DeviceErrorCodeAnswersFalseAndIsShown)
     EXPECT_THAT(boxes.Texts(), ElementsAre(ResultBoxText(GetParam().point, 3, "Function not allowed")));
     EXPECT_EQ(boxes.boxes[0].caption, "Error");
     EXPECT_EQ(boxes.boxes[0].type, MB_OK);
+    // A refused read brings no value: the destination keeps what it held.
+    if (GetParam().isRead) {
+        EXPECT_EQ(after, double(kSentinel));
+    }
 
     boxes.boxes.clear();
     vesk.SetReportResults(false);
@@ -328,9 +331,8 @@ TEST_P(CCoVeskOperation, DeviceErrorCodeAnswersFalseAndIsShown)
     EXPECT_THAT(boxes.boxes, IsEmpty());
 }
 
-// A failed component call: false, the link's text, result code cleared. An
-// unsigned destination holds what the component handed out (0); a signed
-// one is left alone.
+// A failed component call: false, the link's text, result code cleared, and
+// the destination left alone.
 TEST_P(CCoVeskOperation, FailedComponentCallAnswersFalseAndIsShown)
 {
     sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::ErrorCode, 3});
@@ -344,8 +346,7 @@ TEST_P(CCoVeskOperation, FailedComponentCallAnswersFalseAndIsShown)
     EXPECT_EQ(vesk.GetResultCode(), 0);
     EXPECT_THAT(boxes.Texts(), ElementsAre(kNoPortText));
     if (GetParam().isRead) {
-        const bool copied = !GetParam().isSignedRead && std::string(GetParam().name) != "ReadBytes";
-        EXPECT_EQ(after, copied ? 0.0 : double(kSentinel));
+        EXPECT_EQ(after, double(kSentinel));
     }
 }
 
@@ -596,9 +597,9 @@ void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class CCoVeskByteLength : public CCoVeskLink, public ::testing::WithParamInterface<LengthCase> {};
 
-// A byte string of another length than asked for fails with a PC-side code;
-// what fits is still handed on.
-TEST_P(CCoVeskByteLength, ReadFailsAndCopiesWhatFits)
+// A byte string of another length than asked for fails with a PC-side code
+// and leaves the destination as it was: part of a tag is no tag.
+TEST_P(CCoVeskByteLength, ReadFailsAndKeepsTheDestination)
 {
     sim->SetBytes(kTagPoint, {1, 2, 3, 4, 5, 6, 7, 8});
     sim->SetFault(kTagPoint, {qvxsim::FaultKind::WrongLength, 0, GetParam().sent});
@@ -608,9 +609,8 @@ TEST_P(CCoVeskByteLength, ReadFailsAndCopiesWhatFits)
     EXPECT_EQ(vesk.GetResultCode(), GetParam().code);
     EXPECT_THAT(boxes.Texts(), ElementsAre(ResultBoxText(kTagPoint, GetParam().code, GetParam().text)));
 
-    const unsigned copied = std::min(GetParam().sent, 8u);
     for (unsigned i = 0; i < block.size(); ++i)
-        EXPECT_EQ(block[i], i < copied ? uint8_t(i % 8 + 1) : 0xEE) << "byte " << i;
+        EXPECT_EQ(block[i], 0xEE) << "byte " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -432,6 +432,16 @@ TEST(simFrames, TakeRequestCutsFramesAndDropsStrayBytes) {
     }
 }
 
+// A simulator that serves for hours keeps no frame log, only the counts.
+TEST(simFeed, KeepsNoFramesWhenToldNotTo) {
+    qvxsim::Options options;
+    options.keepFrames = false;
+    qvxsim::Simulator sim(options);
+    EXPECT_EQ(sim.Feed(ReadRequest(0x0061)).size(), 1u);
+    EXPECT_TRUE(sim.ReceivedFrames().empty());
+    EXPECT_EQ(sim.RequestCount(0x0061), 1u);
+}
+
 TEST(simFeed, AnswersBytesWithoutAPty) {
     qvxsim::Simulator sim;
     const Bytes deviceType = ReadReply(0x0061, {0x00, 0x3A});
