@@ -57,6 +57,8 @@ const FaultCase kFaults[] = {
     {"Delay700ms", Trouble::Fault, {qvxsim::FaultKind::Delay, 0, 1, 700}},
     {"WrongLength", Trouble::Fault, {qvxsim::FaultKind::WrongLength, 0, 2}},
     {"ClosePty", Trouble::Fault, {qvxsim::FaultKind::ClosePty}},
+    // Silent twice, then answered: the link's third attempt gets through.
+    {"AnswersAtTheThirdTry", Trouble::Fault, {qvxsim::FaultKind::Silence, 0, 1, 0, 2}},
     {"WrongDeviceType", Trouble::WrongDeviceType, {}},
     {"PortBusy", Trouble::PortBusy, {}},
 };
@@ -113,6 +115,8 @@ Outcome OutcomeOf(Command command, const FaultCase& fault)
     case Trouble::Fault:
         break;
     }
+    if (fault.fault.times != 0)
+        return Outcome::Completed;
     switch (fault.fault.kind) {
     case FaultKind::Overlong:
         // The reply frame is whole; what follows it is dropped.
@@ -240,6 +244,7 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
     const int commands[] = {ID_TRANSFER_UPLOAD, ID_TRANSFER_DOWNLOAD, ID_MONITORING_MONITOR, ID_TRANSFER_SET_IDENTITY,
                             ID_VIEW_PLV_INFORMATION};
     const unsigned typeReads = sim->RequestCount(PT_DEVICE_TYPE);
+    const unsigned faultedRequests = sim->RequestCount(FaultedPoint(row.command));
     wxCommandEvent command(wxEVT_MENU, commands[static_cast<int>(row.command)]);
     view->ProcessEvent(command);
     if (row.command == Command::Monitor && row.outcome == Outcome::Completed) {
@@ -297,6 +302,10 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
     if (row.command == Command::PlvInformation) {
         // Its reads leave the indicator as the last one left it.
         comm = failed ? "Bad Communication" : "Communication OK";
+    }
+    if (row.fault.fault.times != 0) {
+        // The silent attempts were made and the next one answered.
+        EXPECT_GE(sim->RequestCount(FaultedPoint(row.command)) - faultedRequests, row.fault.fault.times + 1);
     }
     EXPECT_EQ(m_boxes.Texts(), boxes);
     EXPECT_EQ(view->m_strCommStatus, comm);
