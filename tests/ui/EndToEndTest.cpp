@@ -1,10 +1,9 @@
 // The program against a simulated QVX through the whole stack: the view's
 // engine -> CCoVesk -> libvesk_com.so -> pseudo-terminal -> simulator,
 // checked from the simulator's record of frames and state.
-#include "tests/ui/UiTestSupport.h"
+#include "tests/ui/SimulatedQvx.h"
 
 #include "engine/PointMap.h"
-#include "sim/QvxSimulator.h"
 #include "ui/CPageHart.h"
 #include "ui/CPagePLV1.h"
 #include "ui/CPagePLV2.h"
@@ -14,9 +13,6 @@
 
 #include <gmock/gmock.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 
 using ::testing::ElementsAre;
 
@@ -46,44 +42,14 @@ std::vector<std::uint16_t> Points(const std::vector<WrittenPoint>& writes)
     return points;
 }
 
-class EndToEndTest : public RunningProgram {
+class EndToEndTest : public SimulatedQvxProgram {
 protected:
-    void SetUp() override
-    {
-        RunningProgram::SetUp();
-        const std::string registry = m_home + "/classes.reg";
-        const std::string ports = m_home + "/ports";
-        std::filesystem::create_directories(ports);
-        setenv("VESK_COM_REGISTRY", registry.c_str(), 1);
-        setenv("VESK_PORTS_DIR", ports.c_str(), 1);
-        const std::string command =
-            std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > '" + m_home + "/regsvr.log' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "registering the link component failed";
-        WriteSettings("[Communications]\nComm Port=3\n");
-
-        qvxsim::Options options;
-        options.comNumber = 3;
-        options.portsDir = ports;
-        sim = std::make_unique<qvxsim::Simulator>(options);
-        ASSERT_TRUE(sim->Start());
-        sim->FreezeChannels(true);
-        m_boxes.answer = [](const RecordedBox& box) { return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK; };
-    }
-
-    void TearDown() override
-    {
-        RunningProgram::TearDown();
-        sim.reset();
-    }
-
     // Starts the program and waits for its start-up upload to end.
     void StartAndUpload()
     {
         ASSERT_TRUE(Start());
         ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
     }
-
-    std::unique_ptr<qvxsim::Simulator> sim;
 };
 
 TEST_F(EndToEndTest, StartupUploadFillsTheRecordFromTheDevice)

@@ -3,7 +3,7 @@
 // simulator): the boxes shown, the program idle afterwards, the indicator, and
 // what the record and the device hold. Each fault sits on a point the command
 // reaches early, so a failing row costs one point's retries.
-#include "tests/ui/UiTestSupport.h"
+#include "tests/ui/SimulatedQvx.h"
 
 #include "engine/PointMap.h"
 #include "sim/QvxSimulator.h"
@@ -11,8 +11,6 @@
 
 #include <wx/textctrl.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -146,34 +144,13 @@ std::vector<Row> Rows()
     return rows;
 }
 
-class FaultMatrixTest : public RunningProgram, public testing::WithParamInterface<Row> {
+class FaultMatrixTest : public SimulatedQvxProgram, public testing::WithParamInterface<Row> {
 protected:
-    void SetUp() override
-    {
-        RunningProgram::SetUp();
-        const std::string ports = m_home + "/ports";
-        std::filesystem::create_directories(ports);
-        setenv("VESK_COM_REGISTRY", (m_home + "/classes.reg").c_str(), 1);
-        setenv("VESK_PORTS_DIR", ports.c_str(), 1);
-        const std::string command =
-            std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > '" + m_home + "/regsvr.log' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "registering the link component failed";
-        WriteSettings("[Communications]\nComm Port=3\n");
-        qvxsim::Options options;
-        options.comNumber = 3;
-        options.portsDir = ports;
-        sim = std::make_unique<qvxsim::Simulator>(options);
-        ASSERT_TRUE(sim->Start());
-        sim->FreezeChannels(true);
-        m_boxes.answer = [](const RecordedBox& box) { return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK; };
-    }
-
     void TearDown() override
     {
         if (m_holder >= 0)
             close(m_holder);
-        RunningProgram::TearDown();
-        sim.reset();
+        SimulatedQvxProgram::TearDown();
     }
 
     // Puts the row's trouble in place.
@@ -195,7 +172,6 @@ protected:
         }
     }
 
-    std::unique_ptr<qvxsim::Simulator> sim;
     int m_holder = -1;
 };
 
