@@ -6,6 +6,7 @@
 // at the start, each minute and at the end: none of them should grow.
 //
 //   qvx-monitor-soak [MINUTES]       (default 10; needs an X display, e.g. under xvfb-run)
+#include "bench/BenchHome.h"
 #include "engine/PointMap.h"
 #include "platform/MessageBox.h"
 #include "sim/QvxSimulator.h"
@@ -89,23 +90,12 @@ public:
 private:
     bool Prepare()
     {
-        char pattern[] = "/tmp/qvx-monitor-soak-XXXXXX";
-        if (!mkdtemp(pattern))
-            return false;
-        dir = pattern;
-        const std::string ports = dir + "/ports";
-        std::filesystem::create_directories(ports);
-        std::filesystem::create_directories(dir + "/config");
-        setenv("VESK_COM_REGISTRY", (dir + "/classes.reg").c_str(), 1);
-        setenv("VESK_PORTS_DIR", ports.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        const std::string regsvr = std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > /dev/null";
-        if (std::system(regsvr.c_str()) != 0)
+        dir = MakeBenchHome("monitor-soak");
+        if (dir.empty())
             return false;
         qvxsim::Options options;
         options.comNumber = 1;
-        options.portsDir = ports;
+        options.portsDir = dir + "/ports";
         // The simulator lives in this process: its frame log would be counted
         // as the program's memory.
         options.keepFrames = false;

@@ -5,6 +5,7 @@
 // and the largest gap of a 10 ms probe timer while the link waits.
 //
 //   qvx-upload-bench [RUNS]          (needs an X display, e.g. under xvfb-run)
+#include "bench/BenchHome.h"
 #include "engine/OperationCodes.h"
 #include "platform/MessageBox.h"
 #include "ui/CMainFrame.h"
@@ -113,19 +114,10 @@ private:
     // A registration and a ports folder of its own, and the simulator on COM 1.
     bool Prepare()
     {
-        char pattern[] = "/tmp/qvx-upload-bench-XXXXXX";
-        if (!mkdtemp(pattern))
+        dir = MakeBenchHome("upload-bench");
+        if (dir.empty())
             return false;
-        dir = pattern;
         const std::string ports = dir + "/ports";
-        std::filesystem::create_directories(ports);
-        setenv("VESK_COM_REGISTRY", (dir + "/classes.reg").c_str(), 1);
-        setenv("VESK_PORTS_DIR", ports.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        const std::string regsvr = std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > /dev/null";
-        if (std::system(regsvr.c_str()) != 0)
-            return false;
         char* simArgs[] = {const_cast<char*>(QVX_SIM), const_cast<char*>("--com"), const_cast<char*>("1"),
                            const_cast<char*>("--pace"), const_cast<char*>("19200"), nullptr};
         if (posix_spawn(&sim, QVX_SIM, nullptr, nullptr, simArgs, environ) != 0)
