@@ -29,6 +29,23 @@ std::string TraceHex(const VeskTraceFrame& frame)
     return hex;
 }
 
+std::string TraceOutcome(const VeskTraceFrame& frame)
+{
+    char text[64] = "";
+    switch (frame.kind) {
+    case VESK_TRACE_TX: std::snprintf(text, sizeof text, "attempt %u", unsigned(frame.attempt)); break;
+    case VESK_TRACE_RX:
+    case VESK_TRACE_TIMEOUT:
+        std::snprintf(text, sizeof text, "code %u, attempt %u", unsigned(frame.vesk_code), unsigned(frame.attempt));
+        break;
+    case VESK_TRACE_FAIL:
+        std::snprintf(text, sizeof text, "error 0x%08X, attempt %u", unsigned(frame.hr), unsigned(frame.attempt));
+        break;
+    default: break;
+    }
+    return text;
+}
+
 std::string FormatTraceLine(const VeskTraceFrame& frame)
 {
     char head[64];
@@ -38,17 +55,8 @@ std::string FormatTraceLine(const VeskTraceFrame& frame)
     const std::string hex = TraceHex(frame);
     if (!hex.empty())
         line += "  " + hex;
-    char tail[64] = "";
-    switch (frame.kind) {
-    case VESK_TRACE_TX: std::snprintf(tail, sizeof tail, "  attempt %u", unsigned(frame.attempt)); break;
-    case VESK_TRACE_RX:
-    case VESK_TRACE_TIMEOUT:
-        std::snprintf(tail, sizeof tail, "  code %u, attempt %u", unsigned(frame.vesk_code), unsigned(frame.attempt));
-        break;
-    case VESK_TRACE_FAIL:
-        std::snprintf(tail, sizeof tail, "  error 0x%08X, attempt %u", unsigned(frame.hr), unsigned(frame.attempt));
-        break;
-    default: break;
-    }
-    return line + tail;
+    const std::string outcome = TraceOutcome(frame);
+    if (!outcome.empty())
+        line += "  " + outcome;
+    return line;
 }

@@ -12,5 +12,9 @@ std::string FormatTraceLine(const VeskTraceFrame& frame);
 // The direction column: "TX", "RX", "TIMEOUT", "LATE" or "FAIL".
 const char* TraceKindName(uint8_t kind);
 
+// What the line says after the bytes: "attempt 1", "code 0, attempt 1",
+// "error 0x28000005, attempt 2", or nothing for a late reply.
+std::string TraceOutcome(const VeskTraceFrame& frame);
+
 // The frame's bytes as two-digit upper-case hex, separated by spaces.
 std::string TraceHex(const VeskTraceFrame& frame);

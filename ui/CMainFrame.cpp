@@ -4,6 +4,8 @@
 #include "ui/CQVXConfigurationView.h"
 #include "ui/DialogCOMPort.h"
 #include "ui/ResourceImages.h"
+#include "ui/dialogs/CTraceWindow.h"
+#include "ui/dialogs/CTrendsWindow.h"
 #include "ui/res/Resource.h"
 #include "ui/res/StringTable.h"
 #include "ui/res/Templates.h"
@@ -54,6 +56,14 @@ bool CMainFrame::Create(wxDocManager* manager)
     if (wxMenuItem* item = GetMenuBar()->FindItem(ID_TRANSFER_SET_IDENTITY))
         item->GetMenu()->Destroy(item);
     manager->FileHistoryUseMenu(GetMenuBar()->GetMenu(0));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CTraceWindow::ShowFor(this); }, ID_VIEW_COMMUNICATION_TRACE);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            if (auto* view = dynamic_cast<CQVXConfigurationView*>(GetDocumentManager()->GetCurrentView()))
+                CTrendsWindow::ShowFor(this, *view);
+        },
+        ID_MONITORING_TRENDS);
     return true;
 }
 
