@@ -248,7 +248,7 @@ TEST(TrendHistory, KeepsAnHourAndRangesOverTheShownFiniteValues)
 }
 
 // Pictures for people: the trace window during an upload with a retry in it,
-// and the trends after two minutes of monitoring drifting channels.
+// and the trends after monitoring drifting channels.
 class TraceAndTrendsPictures : public TraceAndTrendsTest {
 protected:
     void SetUp() override
@@ -277,14 +277,17 @@ TEST_F(TraceAndTrendsPictures, TraceDuringAnUpload)
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
 }
 
-TEST_F(TraceAndTrendsPictures, TrendsAfterTwoMinutesOfMonitoring)
+// Two minutes unless QVX_TRENDS_SECONDS says otherwise (the manual's build takes less).
+TEST_F(TraceAndTrendsPictures, TrendsAfterMonitoring)
 {
+    const char* seconds = std::getenv("QVX_TRENDS_SECONDS");
+    const int ms = (seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : 125) * 1000;
     sim->FreezeChannels(false);
     StartAndUpload();
     CTrendsWindow* trends = OpenTrends();
     ASSERT_NE(trends, nullptr);
     View()->OnMonitor();
-    RunEventsFor(125000);
+    RunEventsFor(ms);
     trends->ShowChannel(7, false);
     trends->SetSpan(0);
     Capture(trends, m_dir + "/trends-1-minute.png");

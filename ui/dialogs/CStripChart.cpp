@@ -102,7 +102,9 @@ void CStripChart::Draw(wxDC& dc, wxSize size)
         const wxString label = wxDateTime(time_t(t)).Format(step < 60 ? "%H:%M:%S" : "%H:%M");
         double tw = 0, th = 0;
         gc->GetTextExtent(label, &tw, &th);
-        gc->DrawText(label, x - tw / 2, y0 + h + 6);
+        // Kept inside the window at either end.
+        const double left = std::clamp(x - tw / 2, 0.0, std::max(0.0, double(size.x) - tw - 2));
+        gc->DrawText(label, left, y0 + h + 6);
     }
     gc->SetPen(wxPen(wxColour(120, 120, 120)));
     gc->SetBrush(*wxTRANSPARENT_BRUSH);

@@ -82,7 +82,7 @@ CTrendsWindow::CTrendsWindow(wxWindow* parent, const COperationEngine& engine)
         legend->Add(new wxStaticBitmap(panel, wxID_ANY, Swatch(CStripChart::ChannelColour(k))), 0,
                     wxALIGN_CENTER_VERTICAL);
         m_channels[k] = new wxCheckBox(panel, IDC_TRENDS_LEGEND + 100 + k,
-                                       FormatResString(IDS_TRENDS_CHANNEL, wxString::Format("%d", k + 1)));
+                                       FormatResString(IDS_TRENDS_CHANNEL, wxString::Format("%d", k)));
         m_channels[k]->SetValue(true);
         m_channels[k]->Bind(wxEVT_CHECKBOX, [this, k](wxCommandEvent& e) { ShowChannel(k, e.IsChecked()); });
         legend->Add(m_channels[k], 0, wxALIGN_CENTER_VERTICAL);

@@ -155,7 +155,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_TRENDS_SPANS + 1, "Last 10 minutes"},
     {IDS_TRENDS_SPANS + 2, "Last 60 minutes"},
     {IDS_TRENDS_AUTOSCALE, "&Autoscale"},
-    {IDS_TRENDS_CHANNEL, "Channel %1"},
+    {IDS_TRENDS_CHANNEL, "Ch %1"},
     {IDS_TRENDS_WAITING, "Start monitoring (Monitoring, Monitor) to plot the channels of the module shown."},
     {IDS_TRENDS_SHOWING, "%1: %2 cycles since %3"},
     {IDS_TRENDS_ALL, "A&ll"},
