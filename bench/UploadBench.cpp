@@ -4,13 +4,17 @@
 // step pacing allow, the program's CPU time as a share of the wall time,
 // and the largest gap of a 10 ms probe timer while the link waits.
 //
-//   qvx-upload-bench [RUNS]          (needs an X display, e.g. under xvfb-run)
+// With --trace-window the Communication Trace window is open and follows the
+// frames during the runs, for comparing with a run without it.
+//
+//   qvx-upload-bench [RUNS] [--trace-window]   (needs an X display, e.g. under xvfb-run)
 #include "bench/BenchHome.h"
 #include "engine/OperationCodes.h"
 #include "platform/MessageBox.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/CQVXConfigurationView.h"
+#include "ui/dialogs/CTraceWindow.h"
 #include "ui/res/Resource.h"
 
 #include <wx/log.h>
@@ -73,6 +77,7 @@ public:
         // wx's own complaints go to the terminal, not into a box nobody answers.
         delete wxLog::SetActiveTarget(new wxLogStderr);
         runs = argc > 1 ? std::max(1, std::atoi(argv[1].utf8_string().c_str())) : 3;
+        traceWindow = argc > 2 && argv[2] == "--trace-window";
         argc = 1;   // the program itself gets no arguments
         if (!Prepare() || !CQVXConfigurationApp::OnInit())
             return false;
@@ -135,6 +140,8 @@ private:
             poll.StartOnce(5);
             return;
         }
+        if (traceWindow && done == 0)
+            CTraceWindow::ShowFor(GetTopWindow());
         if (done == runs) {
             Report();
             view->m_nOperation = OP_IDLE;
@@ -184,6 +191,7 @@ private:
     pid_t sim = 0;
     int runs = 3;
     int done = 0;
+    bool traceWindow = false;
     wxTimer probe;
     wxTimer poll;
     bool measuring = false;
