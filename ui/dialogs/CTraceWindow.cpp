@@ -99,10 +99,10 @@ void CTraceWindow::Poll()
         m_rows.push_back({f.timeUs, f.hr, f.port, f.kind, f.vesk_code, f.attempt, {f.data, f.data + f.size}});
     while (m_rows.size() > kMaxRows)
         m_rows.pop_front();
+    // A virtual list repaints what its new count makes visible.
     if (!m_paused) {
         m_list->SetItemCount(long(m_rows.size()));
         m_list->EnsureVisible(long(m_rows.size()) - 1);
-        m_list->Refresh();
     }
     ShowCount();
 }
