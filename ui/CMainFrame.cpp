@@ -15,6 +15,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <vector>
 
@@ -60,8 +61,12 @@ bool CMainFrame::Create(wxDocManager* manager)
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {
-            if (auto* view = dynamic_cast<CQVXConfigurationView*>(GetDocumentManager()->GetCurrentView()))
-                CTrendsWindow::ShowFor(this, *view);
+            auto* view = dynamic_cast<CQVXConfigurationView*>(GetDocumentManager()->GetCurrentView());
+            if (!view)
+                return;
+            // The view goes before this window's children when the program closes.
+            wxWeakRef<CQVXConfigurationView> engine(view);
+            CTrendsWindow::ShowFor(this, [engine]() -> const COperationEngine* { return engine.get(); });
         },
         ID_MONITORING_TRENDS);
     return true;

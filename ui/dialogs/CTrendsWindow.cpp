@@ -41,11 +41,11 @@ wxBitmap Swatch(const wxColour& colour)
 
 }  // namespace
 
-CTrendsWindow* CTrendsWindow::ShowFor(wxWindow* parent, const COperationEngine& engine)
+CTrendsWindow* CTrendsWindow::ShowFor(wxWindow* parent, EngineSource engine)
 {
     auto* window = dynamic_cast<CTrendsWindow*>(wxWindow::FindWindowByName(kWindowName, parent));
     if (!window)
-        window = new CTrendsWindow(parent, engine);
+        window = new CTrendsWindow(parent, std::move(engine));
     window->Show();
     window->Raise();
     return window;
@@ -53,10 +53,10 @@ CTrendsWindow* CTrendsWindow::ShowFor(wxWindow* parent, const COperationEngine& 
 
 double CTrendsWindow::Now() { return double(wxGetUTCTimeMillis().GetValue()) / 1000.0; }
 
-CTrendsWindow::CTrendsWindow(wxWindow* parent, const COperationEngine& engine)
+CTrendsWindow::CTrendsWindow(wxWindow* parent, EngineSource engine)
     : wxFrame(parent, wxID_ANY, ResString(IDS_TRENDS_TITLE), wxDefaultPosition, wxSize(980, 560),
               wxDEFAULT_FRAME_STYLE, kWindowName),
-      m_engine(engine),
+      m_engine(std::move(engine)),
       m_timer(this)
 {
     SetIcons(LoadAppIcons());
@@ -121,19 +121,26 @@ CTrendsWindow::CTrendsWindow(wxWindow* parent, const COperationEngine& engine)
     });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(Now()); });
 
-    // A pass already completed counts as the first sample.
-    m_passes = m_engine.m_nMonitorPasses ? m_engine.m_nMonitorPasses - 1 : 0;
+    // Opened during monitoring, the last pass already made is the first sample.
+    if (const COperationEngine* e = m_engine()) {
+        m_passes = e->m_nMonitorPasses;
+        if (e->m_nOperation == OP_MONITOR && m_passes != 0)
+            --m_passes;
+    }
     Poll(Now());
     m_timer.Start(kPollMs);
 }
 
 void CTrendsWindow::Poll(double now)
 {
-    const bool monitoring = m_engine.m_nOperation == OP_MONITOR;
-    if (m_engine.m_nMonitorPasses != m_passes && m_engine.m_nMonitorPassPLV != 0) {
-        m_passes = m_engine.m_nMonitorPasses;
-        m_plv = m_engine.m_nMonitorPassPLV;
-        const float* values = m_plv == 1 ? m_engine.m_fPLV1Values : m_engine.m_fPLV2Values;
+    const COperationEngine* engine = m_engine();
+    if (!engine)
+        return;
+    const bool monitoring = engine->m_nOperation == OP_MONITOR;
+    if (engine->m_nMonitorPasses != m_passes && engine->m_nMonitorPassPLV != 0) {
+        m_passes = engine->m_nMonitorPasses;
+        m_plv = engine->m_nMonitorPassPLV;
+        const float* values = m_plv == 1 ? engine->m_fPLV1Values : engine->m_fPLV2Values;
         m_history.Add(m_plv, now, values);
         for (int k = 0; k < 16; ++k)
             m_values[k]->SetLabel(std::isfinite(values[k]) ? wxString::Format("%.3f", values[k]) : wxString("NaN"));

@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <functional>
 
 class COperationEngine;
 class wxCheckBox;
@@ -20,10 +21,14 @@ class wxStaticText;
 
 class CTrendsWindow : public wxFrame {
 public:
-    // The one trends window of `parent`, made and shown when there is none yet.
-    static CTrendsWindow* ShowFor(wxWindow* parent, const COperationEngine& engine);
+    // Where the engine is: null once it is gone (the program is closing), when
+    // the window stops sampling.
+    using EngineSource = std::function<const COperationEngine*()>;
 
-    CTrendsWindow(wxWindow* parent, const COperationEngine& engine);
+    // The one trends window of `parent`, made and shown when there is none yet.
+    static CTrendsWindow* ShowFor(wxWindow* parent, EngineSource engine);
+
+    CTrendsWindow(wxWindow* parent, EngineSource engine);
 
     // Takes a sample when the engine finished a pass since the last look
     // (the timer calls it), at `now` (seconds, wall clock); repaints.
@@ -42,7 +47,7 @@ public:
 private:
     void ShowState();
 
-    const COperationEngine& m_engine;
+    EngineSource m_engine;
     CTrendHistory m_history;
     std::uint64_t m_passes = 0;
     int m_plv = 1;
