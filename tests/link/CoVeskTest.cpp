@@ -820,7 +820,8 @@ TEST(CoVeskObject, EmbeddedTypeLibraryMatchesTheHeader)
     const char* members[] = {"ReadU8",   "ReadU16",   "ReadU24",   "ReadU32",    "ReadFloat", "ReadBytes",
                              "WriteU8",  "WriteU16",  "WriteU24",  "WriteU32",   "WriteFloat", "WriteBytes",
                              "Check",    "] HRESULT baud", "] HRESULT port", "] HRESULT responseDelay",
-                             "] HRESULT exclusive", "] HRESULT retries", "] HRESULT tunnel"};
+                             "] HRESULT exclusive", "] HRESULT retries", "] HRESULT tunnel",
+                             "HRESULT ReadFrames", "] HRESULT lastSequence"};
     size_t at = 0;
     for (const char* member : members) {
         const size_t found = idl.find(member, at);
