@@ -1,8 +1,8 @@
 // View, Communication Trace: the frames the link component sent and
 // received, live, in a virtual list (hours of monitoring stay fast); errors
 // in red, retries on yellow, late replies in grey. Pause, Clear and Save as
-// Text. A timer reads the component's trace ring four times a second, so the
-// window adds nothing to a transfer that runs meanwhile.
+// Text. A timer reads the component's trace ring four times a second, between
+// the link's own waits, so a transfer running meanwhile is not held up.
 #pragma once
 
 #include "client/CVeskTraceReader.h"
@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 class wxButton;
 class wxStaticText;
