@@ -1,8 +1,8 @@
 // View, Communication Trace: the frames the link component sent and
 // received, live, in a virtual list (hours of monitoring stay fast); errors
 // in red, retries on yellow, late replies in grey. Pause, Clear and Save as
-// Text. A timer reads the component's trace ring four times a second, between
-// the link's own waits, so a transfer running meanwhile is not held up.
+// Text. A timer reads the component's trace ring four times a second; it runs
+// in the link's fixed waits, so a transfer running meanwhile takes no longer.
 #pragma once
 
 #include "client/CVeskTraceReader.h"
