@@ -133,7 +133,7 @@ TEST_F(ApplicationTest, UnreadableSettingsAreSaidOnceAndAGoodFileIsWrittenAtExit
     ASSERT_TRUE(Start());
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The settings file " +
                                                         CQVXConfigurationApp::SettingsPath().utf8_string() +
-                                                        " could not be read. The program starts with its default "
+                                                        " could not be read.\r\nThe program starts with its default "
                                                         "settings and writes a new settings file at exit."});
     EXPECT_EQ(g_nCommPort, 1u);
     Stop();

@@ -117,7 +117,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_OUTPUT_IS_INPUT, "%1 is the configuration file itself; the report needs a file of its own."},
     {IDS_PDF_WRITE_FAILED, "The report could not be written to %1: %2."},
     {IDS_UNKNOWN_FORMAT, "The format of file '%1' couldn't be determined."},
-    {IDS_SETTINGS_UNREADABLE, "The settings file %1 could not be read. The program starts with its default settings and writes a new settings file at exit."},
+    {IDS_SETTINGS_UNREADABLE, "The settings file %1 could not be read.\r\nThe program starts with its default settings and writes a new settings file at exit."},
     {ID_FILE_NEW, "Set Default Configuration\nDefault Configuration"},
     {ID_FILE_OPEN, "Open a saved configuration\nOpen Configuration"},
     {ID_FILE_SAVE, "Save the current configuration\nSave Configuration"},
