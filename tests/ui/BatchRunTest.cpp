@@ -67,7 +67,10 @@ protected:
                                         "XDG_RUNTIME_DIR=" + m_dir + "/runtime", "XDG_CACHE_HOME=" + m_dir + "/cache"};
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+            if (entry.rfind("LSAN_OPTIONS=", 0) == 0)
+                // In a sanitized build: a report, not the list of suppressions used.
+                env.push_back(entry + ":print_suppressions=0");
+            else if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
                 env.push_back(entry);
         }
         std::vector<std::string> argv = {QVX_PROGRAM};
