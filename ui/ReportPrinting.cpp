@@ -3,10 +3,10 @@
 // Print, Print Preview and PDF commands around it.
 #include "ui/CQVXConfigurationView.h"
 
+#include "platform/ReplaceFile.h"
 #include "ui/CQVXPrintPreview.h"
 #include "ui/CQVXPreviewFrame.h"
 #include "ui/CQVXPrintout.h"
-#include "platform/ReplaceFile.h"
 #include "ui/MessageBoxes.h"
 #include "ui/res/Resource.h"
 #include "ui/res/StringTable.h"
