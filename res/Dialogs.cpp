@@ -1,8 +1,8 @@
 // Dialog templates of the program in dialog units. The order of the lines is
 // the tab order; group boxes may stand anywhere, the builder puts them below
 // the controls they frame.
-#include "ui/res/Resource.h"
-#include "ui/res/Templates.h"
+#include "res/Resource.h"
+#include "res/Templates.h"
 
 #include <iterator>
 

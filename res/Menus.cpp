@@ -1,6 +1,6 @@
 // Menu 100, accelerators 100 and toolbar 100 of the main window.
-#include "ui/res/Resource.h"
-#include "ui/res/Templates.h"
+#include "res/Resource.h"
+#include "res/Templates.h"
 
 #include <wx/accel.h>
 

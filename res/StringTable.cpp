@@ -1,6 +1,6 @@
-#include "ui/res/StringTable.h"
+#include "res/StringTable.h"
 
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
 
 #include <cstddef>
 #include <iterator>

@@ -1,5 +1,5 @@
 // The program's string table: every text the program shows, found by its
-// numeric identifier (ui/res/Resource.h).
+// numeric identifier (res/Resource.h).
 #pragma once
 
 #include <wx/string.h>

@@ -1,6 +1,6 @@
 // The shapes of the program's window resources as plain data: dialog
 // templates in dialog units, menus, accelerators and the toolbar. The tables
-// themselves are in Dialogs.cpp and Menus.cpp; ui/TemplateBuilder turns them
+// themselves are in Dialogs.cpp and Menus.cpp; ui/kit/TemplateBuilder turns them
 // into windows.
 #pragma once
 

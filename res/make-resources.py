@@ -8,7 +8,7 @@ lettering is rendered from Liberation Sans Bold (Debian: fonts-liberation).
 The output depends on nothing but this script, the font and zlib: no dates
 or other varying chunks go into the files.
 
-    ui/res/make-resources.py [output folder]     (default: this script's folder)
+    res/make-resources.py [output folder]     (default: this script's folder)
 """
 
 import math

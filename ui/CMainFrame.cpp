@@ -1,12 +1,13 @@
 #include "ui/CMainFrame.h"
 
-#include "engine/OperationCodes.h"
+#include "engine/Globals.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "res/Templates.h"
 #include "ui/CQVXConfigurationView.h"
-#include "ui/DialogCOMPort.h"
-#include "ui/ResourceImages.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
-#include "ui/res/Templates.h"
+#include "ui/CQVXDocManager.h"
+#include "ui/dialogs/DialogCOMPort.h"
+#include "ui/kit/ResourceImages.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>
@@ -182,7 +183,8 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 {
     // The title bar's close button is not reliably greyed on every window
     // manager, so a close while an operation runs is refused here as well.
-    CQVXConfigurationView* view = CQVXConfigurationView::Current();
+    auto* manager = dynamic_cast<CQVXDocManager*>(GetDocumentManager());
+    CQVXConfigurationView* view = manager ? manager->GetFormView() : nullptr;
     if (view && !view->IsIdle() && event.CanVeto()) {
         event.Veto();
         return;

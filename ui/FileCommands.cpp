@@ -4,10 +4,10 @@
 #include "ui/CQVXConfigurationView.h"
 
 #include "config/DataFolder.h"
-#include "ui/CFileDialog.h"
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/kit/CFileDialog.h"
+#include "ui/kit/MessageBoxes.h"
 
 #include <wx/filename.h>
 

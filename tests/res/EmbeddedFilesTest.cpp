@@ -1,4 +1,4 @@
-#include "ui/res/EmbeddedFiles.h"
+#include "res/EmbeddedFiles.h"
 
 #include <gtest/gtest.h>
 

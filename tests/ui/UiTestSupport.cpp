@@ -99,8 +99,6 @@ void FreshHome::WriteSettings(const std::string& text) const
 void RunningProgram::SetUp()
 {
     FreshHome::SetUp();
-    // Nothing is left to run out when a test's window closes.
-    CQVXConfigurationView::SetClosePumpTime(0);
 }
 
 void RunningProgram::TearDown()
@@ -115,7 +113,16 @@ bool RunningProgram::Start(const std::vector<wxString>& args)
     wxArrayString list;
     for (const wxString& arg : args)
         list.push_back(arg);
-    return App().InitInstance(list);
+    const bool started = App().InitInstance(list);
+    // Nothing is left to run out when a test's window closes.
+    if (CQVXConfigurationView* view = View())
+        view->SetClosePumpTime(0);
+    return started;
+}
+
+CQVXConfigurationView* RunningProgram::View() const
+{
+    return TheApp()->GetFormView();
 }
 
 void RunningProgram::BecomeIdle()

@@ -1,5 +1,5 @@
-#include "ui/CAboutDlg.h"
+#include "ui/dialogs/CAboutDlg.h"
 
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}

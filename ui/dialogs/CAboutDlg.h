@@ -1,7 +1,7 @@
 // The About box: program name, version and the icon.
 #pragma once
 
-#include "ui/CDialog.h"
+#include "ui/kit/CDialog.h"
 
 class CAboutDlg : public CDialog {
 public:

@@ -1,6 +1,6 @@
-#include "ui/CDialogQVXDeviceID.h"
+#include "ui/dialogs/CDialogQVXDeviceID.h"
 
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
 
 CDialogQVXDeviceID::CDialogQVXDeviceID() : CDialog(IDD_DEVICE_ID) {}
 

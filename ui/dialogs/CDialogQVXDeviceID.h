@@ -2,7 +2,7 @@
 // number. The caller fills the members, runs it and reads m_bAccepted.
 #pragma once
 
-#include "ui/CDialog.h"
+#include "ui/kit/CDialog.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-#include "ui/CDialogTarnwell.h"
+#include "ui/dialogs/CDialogTarnwell.h"
 
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
 
 CDialogTarnwell::CDialogTarnwell() : CDialog(IDD_TARNWELL) {}

@@ -1,6 +1,6 @@
-#include "ui/CPLVInformation.h"
+#include "ui/dialogs/CPLVInformation.h"
 
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
 
 CPLVInformation::CPLVInformation() : CDialog(IDD_PLV_INFORMATION) {}
 

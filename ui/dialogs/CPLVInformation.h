@@ -2,7 +2,7 @@
 // read-only; "Close", Escape or the title bar's button close it.
 #pragma once
 
-#include "ui/CDialog.h"
+#include "ui/kit/CDialog.h"
 
 class CPLVInformation : public CDialog {
 public:

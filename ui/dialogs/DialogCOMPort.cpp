@@ -1,8 +1,8 @@
-#include "ui/DialogCOMPort.h"
+#include "ui/dialogs/DialogCOMPort.h"
 
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
 
-#include "ui/CUpDownCtrl.h"
+#include "ui/kit/CUpDownCtrl.h"
 
 #include <wx/textctrl.h>
 

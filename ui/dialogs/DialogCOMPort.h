@@ -2,7 +2,7 @@
 // up-down. Only OK takes the typed number; any other way out keeps m_nPort.
 #pragma once
 
-#include "ui/CDialog.h"
+#include "ui/kit/CDialog.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "ui/CDialog.h"
+#include "ui/kit/CDialog.h"
 
 #include "platform/MessageBox.h"
-#include "ui/TemplateBuilder.h"
+#include "ui/kit/TemplateBuilder.h"
 
 #include <wx/app.h>
 

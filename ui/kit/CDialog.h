@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/MessageBox.h"
-#include "ui/DataExchange.h"
+#include "ui/kit/DataExchange.h"
 
 #include <wx/dialog.h>
 

@@ -1,9 +1,9 @@
-#include "ui/CFileDialog.h"
+#include "ui/kit/CFileDialog.h"
 
 #include "config/DataFolder.h"
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/kit/MessageBoxes.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>

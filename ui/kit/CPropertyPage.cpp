@@ -1,10 +1,9 @@
-#include "ui/CPropertyPage.h"
+#include "ui/kit/CPropertyPage.h"
 
-#include "ui/CPropertySheet.h"
-#include "ui/CQVXConfigurationView.h"
-#include "ui/TemplateBuilder.h"
-#include "ui/WarningSound.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/kit/CPropertySheet.h"
+#include "ui/kit/TemplateBuilder.h"
+#include "ui/kit/WarningSound.h"
 
 #include <gtk/gtk.h>
 
@@ -18,8 +17,8 @@ wxString TemplateCaption(int templateId)
 
 }  // namespace
 
-CPropertyPage::CPropertyPage(int templateId, const wxString& caption)
-    : m_nIDTemplate(templateId), m_strCaption(caption.empty() ? TemplateCaption(templateId) : caption)
+CPropertyPage::CPropertyPage(int templateId, const wxString& caption, CPageHost* host)
+    : m_nIDTemplate(templateId), m_strCaption(caption.empty() ? TemplateCaption(templateId) : caption), m_pHost(host)
 {
 }
 
@@ -77,16 +76,15 @@ bool CPropertyPage::OnKillActive()
     return UpdateData(true);
 }
 
-bool CPropertyPage::IsIdle()
+bool CPropertyPage::IsIdle() const
 {
-    const CQVXConfigurationView* view = CQVXConfigurationView::Current();
-    return !view || view->IsIdle();
+    return !m_pHost || m_pHost->IsIdle();
 }
 
 void CPropertyPage::PlayWarningSound()
 {
-    if (CQVXConfigurationView* view = CQVXConfigurationView::Current())
-        view->PlayWarningSound();
+    if (m_pHost)
+        m_pHost->PlayWarningSound();
     else
         PlayWaveResourceAsync(IDR_WAVE_WARNING);
 }

@@ -5,16 +5,29 @@
 // window on its first selection.
 #pragma once
 
-#include "ui/DataExchange.h"
+#include "ui/kit/DataExchange.h"
 
 #include <wx/panel.h>
 
 class CPropertySheet;
 
+// What a page asks of the window it serves, handed to the page when it is
+// made: whether no operation runs that a change would disturb, and the
+// warning sound.
+class CPageHost {
+public:
+    virtual bool IsIdle() const = 0;
+    virtual void PlayWarningSound() = 0;
+
+protected:
+    ~CPageHost() = default;
+};
+
 class CPropertyPage : public wxPanel, public CExchangeHost {
 public:
     // The tab shows the caption, or without one the template's caption.
-    explicit CPropertyPage(int templateId, const wxString& caption = wxString());
+    // Without a host the page counts as idle and plays the sound itself.
+    explicit CPropertyPage(int templateId, const wxString& caption = wxString(), CPageHost* host = nullptr);
 
     const wxString& GetCaption() const { return m_strCaption; }
     // True once the page's controls exist ("the page has a window").
@@ -41,9 +54,9 @@ protected:
     // After creation: loads the controls from the members.
     virtual bool OnInitDialog();
 
-    // Whether no device operation runs; the view knows.
-    static bool IsIdle();
-    static void PlayWarningSound();
+    // Whether no device operation runs; the host knows.
+    bool IsIdle() const;
+    void PlayWarningSound();
     // Puts the focus into a control of this page, bringing the page back
     // first when the user has gone on to another one.
     void FocusControl(int id);
@@ -61,6 +74,7 @@ private:
 
     const int m_nIDTemplate;
     const wxString m_strCaption;
+    CPageHost* const m_pHost;
     bool m_bCreated = false;
     bool m_bFirstSetActive = true;
 };

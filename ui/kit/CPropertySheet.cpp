@@ -1,6 +1,6 @@
-#include "ui/CPropertySheet.h"
+#include "ui/kit/CPropertySheet.h"
 
-#include "ui/CPropertyPage.h"
+#include "ui/kit/CPropertyPage.h"
 
 #include <wx/weakref.h>
 

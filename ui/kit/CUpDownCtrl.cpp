@@ -1,4 +1,4 @@
-#include "ui/CUpDownCtrl.h"
+#include "ui/kit/CUpDownCtrl.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>

@@ -1,4 +1,4 @@
-#include "ui/CommandLineInfo.h"
+#include "ui/kit/CommandLineInfo.h"
 
 namespace {
 

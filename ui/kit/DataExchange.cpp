@@ -1,9 +1,9 @@
-#include "ui/DataExchange.h"
+#include "ui/kit/DataExchange.h"
 
-#include "ui/MessageBoxes.h"
-#include "ui/TemplateBuilder.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/kit/TemplateBuilder.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

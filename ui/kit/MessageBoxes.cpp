@@ -1,7 +1,7 @@
-#include "ui/MessageBoxes.h"
+#include "ui/kit/MessageBoxes.h"
 
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

@@ -1,8 +1,8 @@
-#include "ui/ResourceImages.h"
+#include "ui/kit/ResourceImages.h"
 
-#include "ui/res/EmbeddedFiles.h"
-#include "ui/res/Resource.h"
-#include "ui/res/Templates.h"
+#include "res/EmbeddedFiles.h"
+#include "res/Resource.h"
+#include "res/Templates.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>

@@ -1,4 +1,4 @@
-#include "ui/ShellOpen.h"
+#include "ui/kit/ShellOpen.h"
 
 #include <wx/cmdline.h>
 #include <wx/process.h>

@@ -1,7 +1,7 @@
-#include "ui/TemplateBuilder.h"
+#include "ui/kit/TemplateBuilder.h"
 
-#include "ui/CUpDownCtrl.h"
-#include "ui/ResourceImages.h"
+#include "ui/kit/CUpDownCtrl.h"
+#include "ui/kit/ResourceImages.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

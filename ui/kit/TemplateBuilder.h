@@ -1,9 +1,9 @@
-// Turns a dialog template of ui/res into real controls: converts dialog
+// Turns a dialog template of res/ into real controls: converts dialog
 // units through the template's font, makes each control at least as tall as
 // GTK needs, and gives it the template's numeric identifier.
 #pragma once
 
-#include "ui/res/Templates.h"
+#include "res/Templates.h"
 
 #include <wx/bitmap.h>
 #include <wx/font.h>

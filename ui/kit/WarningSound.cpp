@@ -1,6 +1,6 @@
-#include "ui/WarningSound.h"
+#include "ui/kit/WarningSound.h"
 
-#include "ui/ResourceImages.h"
+#include "ui/kit/ResourceImages.h"
 
 #include <alsa/asoundlib.h>
 #include <wx/utils.h>

@@ -1,7 +1,7 @@
-#include "ui/CPageAlarms.h"
+#include "ui/pages/CPageAlarms.h"
 
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/kit/MessageBoxes.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ constexpr std::uint8_t kMaxDelay = 120;   // seconds
 
 }  // namespace
 
-CPageAlarms::CPageAlarms() : CPropertyPage(IDD_ALARMS_PAGE) {}
+CPageAlarms::CPageAlarms(CPageHost* host) : CPropertyPage(IDD_ALARMS_PAGE, wxString(), host) {}
 
 bool CPageAlarms::OnCreate()
 {

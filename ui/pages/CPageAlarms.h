@@ -3,13 +3,13 @@
 // with its "No HART" and five condition boxes, its delay and "Fail Safe".
 #pragma once
 
-#include "ui/CPropertyPage.h"
+#include "ui/kit/CPropertyPage.h"
 
 #include <cstdint>
 
 class CPageAlarms : public CPropertyPage {
 public:
-    CPageAlarms();
+    explicit CPageAlarms(CPageHost* host);
 
     // The whole page is enabled only while no operation runs.
     void EnableIfIdle();

@@ -1,11 +1,11 @@
-#include "ui/CPageHart.h"
+#include "ui/pages/CPageHart.h"
 
-#include "ui/CPagePLV1.h"
-#include "ui/CPagePLV2.h"
-#include "ui/CPropertySheet.h"
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/kit/CPropertySheet.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/pages/CPagePLV1.h"
+#include "ui/pages/CPagePLV2.h"
 
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
@@ -49,7 +49,7 @@ void LimitTyping(wxTextCtrl* edit, long limit)
 
 }  // namespace
 
-CPageHart::CPageHart() : CPropertyPage(IDD_HART_PAGE) {}
+CPageHart::CPageHart(CPageHost* host) : CPropertyPage(IDD_HART_PAGE, wxString(), host) {}
 
 bool CPageHart::OnCreate()
 {

@@ -5,7 +5,7 @@
 // operation runs, and the engine monitors the PLV whose page is showing.
 #pragma once
 
-#include "ui/CPropertyPage.h"
+#include "ui/kit/CPropertyPage.h"
 
 class CPagePLV1;
 class CPagePLV2;
@@ -13,7 +13,7 @@ class CPropertySheet;
 
 class CPageHart : public CPropertyPage {
 public:
-    CPageHart();
+    explicit CPageHart(CPageHost* host);
 
     // Enables the retries and the two boxes only while idle, and shows each
     // PLV page's channel fields when its module is enabled, else its

@@ -1,7 +1,7 @@
-#include "ui/CPageModbus.h"
+#include "ui/pages/CPageModbus.h"
 
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/kit/MessageBoxes.h"
 
 #include <wx/spinbutt.h>
 
@@ -12,7 +12,7 @@ constexpr int kMaxAddress = 247;
 
 }  // namespace
 
-CPageModbus::CPageModbus() : CPropertyPage(IDD_MODBUS_PAGE) {}
+CPageModbus::CPageModbus(CPageHost* host) : CPropertyPage(IDD_MODBUS_PAGE, wxString(), host) {}
 
 bool CPageModbus::OnCreate()
 {

@@ -3,7 +3,7 @@
 // registers of a failed PLV hold.
 #pragma once
 
-#include "ui/CPropertyPage.h"
+#include "ui/kit/CPropertyPage.h"
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@ class wxSpinEvent;
 
 class CPageModbus : public CPropertyPage {
 public:
-    CPageModbus();
+    explicit CPageModbus(CPageHost* host);
 
     // The whole page is enabled only while no operation runs.
     void EnableIfIdle();

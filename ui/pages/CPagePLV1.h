@@ -3,7 +3,7 @@
 // the view writes, or "PLV 1 Disabled" in their place.
 #pragma once
 
-#include "ui/CPropertyPage.h"
+#include "ui/kit/CPropertyPage.h"
 
 class CPagePLV1 : public CPropertyPage {
 public:

@@ -1,6 +1,6 @@
-#include "ui/CPagePLV2.h"
+#include "ui/pages/CPagePLV2.h"
 
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 CPagePLV2::CPagePLV2() : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV2)) {}

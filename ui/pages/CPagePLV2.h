@@ -3,7 +3,7 @@
 // the view writes, or "PLV 2 Disabled" in their place.
 #pragma once
 
-#include "ui/CPropertyPage.h"
+#include "ui/kit/CPropertyPage.h"
 
 class CPagePLV2 : public CPropertyPage {
 public:

@@ -1,9 +1,9 @@
-#include "ui/CQVXPreviewFrame.h"
+#include "ui/report/CQVXPreviewFrame.h"
 
+#include "res/Resource.h"
+#include "res/StringTable.h"
 #include "ui/CQVXConfigurationApp.h"
-#include "ui/CQVXPrintPreview.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "ui/report/CQVXPrintPreview.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -1,6 +1,6 @@
-#include "ui/CQVXPrintPreview.h"
+#include "ui/report/CQVXPrintPreview.h"
 
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
 
 #include <wx/app.h>
 #include <wx/sizer.h>

@@ -1,4 +1,4 @@
-#include "ui/CQVXPrintout.h"
+#include "ui/report/CQVXPrintout.h"
 
 #include "ui/CQVXConfigurationView.h"
 

@@ -3,12 +3,12 @@
 // Print, Print Preview and PDF commands around it.
 #include "ui/CQVXConfigurationView.h"
 
-#include "ui/CQVXPrintPreview.h"
-#include "ui/CQVXPreviewFrame.h"
-#include "ui/CQVXPrintout.h"
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/report/CQVXPreviewFrame.h"
+#include "ui/report/CQVXPrintPreview.h"
+#include "ui/report/CQVXPrintout.h"
 
 #include <wx/app.h>
 #include <wx/dcgraph.h>

@@ -3,13 +3,13 @@
 // its window.
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/CAboutDlg.h"
-#include "ui/CDialogQVXDeviceID.h"
-#include "ui/CDialogTarnwell.h"
-#include "ui/CPLVInformation.h"
-#include "ui/DialogCOMPort.h"
-#include "ui/TemplateBuilder.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/dialogs/CDialogQVXDeviceID.h"
+#include "ui/dialogs/CDialogTarnwell.h"
+#include "ui/dialogs/CPLVInformation.h"
+#include "ui/dialogs/DialogCOMPort.h"
+#include "ui/kit/TemplateBuilder.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>

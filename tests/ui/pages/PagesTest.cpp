@@ -4,14 +4,14 @@
 // clicked for real in UiActionTest.cpp.)
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/CPageAlarms.h"
-#include "ui/CPageHart.h"
-#include "ui/CPageModbus.h"
-#include "ui/CPagePLV1.h"
-#include "ui/CPagePLV2.h"
-#include "ui/CUpDownCtrl.h"
-#include "ui/WarningSound.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/kit/CUpDownCtrl.h"
+#include "ui/kit/WarningSound.h"
+#include "ui/pages/CPageAlarms.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPageModbus.h"
+#include "ui/pages/CPagePLV1.h"
+#include "ui/pages/CPagePLV2.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

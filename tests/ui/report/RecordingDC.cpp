@@ -1,4 +1,4 @@
-#include "tests/ui/RecordingDC.h"
+#include "tests/ui/report/RecordingDC.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>

@@ -2,14 +2,14 @@
 // the record's values as the report writes them, the real drawing into an
 // image and a PDF, the preview window and its page count, and printing from
 // the command line.
-#include "tests/ui/RecordingDC.h"
+#include "tests/ui/report/RecordingDC.h"
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/CQVXPreviewFrame.h"
-#include "ui/CQVXPrintPreview.h"
-#include "ui/CQVXPrintout.h"
-#include "ui/CommandLineInfo.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/kit/CommandLineInfo.h"
+#include "ui/report/CQVXPreviewFrame.h"
+#include "ui/report/CQVXPrintPreview.h"
+#include "ui/report/CQVXPrintout.h"
 
 #include <wx/button.h>
 #include <wx/dcgraph.h>
