@@ -48,7 +48,7 @@ void CQVXConfigurationView::OnFileOpen()
     if (AfxMessageBox(IDS_CONFIRM_OPEN, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     CreateDataFolders();
-    CFileDialog dialog(CFileDialog::Open, ResString(IDS_CFG_PATTERN));
+    CFileDialog dialog(CFileDialog::Open, ResString(IDS_CFG_PATTERN), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
     CQVXConfigurationDoc* doc = GetDocument();
@@ -73,7 +73,7 @@ void CQVXConfigurationView::OnFileSave()
         doc->DoSaveDocument(doc->GetPathName());
         return;
     }
-    CFileDialog dialog(CFileDialog::Save, ResString(IDS_CFG_PATTERN));
+    CFileDialog dialog(CFileDialog::Save, ResString(IDS_CFG_PATTERN), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
     PagesToRecord();
@@ -88,7 +88,7 @@ void CQVXConfigurationView::OnFileSaveAs()
         return;
     }
     CreateDataFolders();
-    CFileDialog dialog(CFileDialog::Save, wxString());
+    CFileDialog dialog(CFileDialog::Save, wxString(), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
     PagesToRecord();
@@ -122,7 +122,7 @@ bool CQVXConfigurationView::DoFileSave()
     wxFileName initial(doc->GetTitle());
     if (!initial.HasExt())
         initial.SetExt(ResString(IDS_CFG_EXTENSION));
-    CFileDialog dialog(CFileDialog::Save, initial.GetFullName());
+    CFileDialog dialog(CFileDialog::Save, initial.GetFullName(), DataFolder());
     dialog.m_bCreatePrompt = false;
     if (dialog.DoModal() != IDOK || !doc->DoSaveDocument(dialog.GetPathName()))
         return false;

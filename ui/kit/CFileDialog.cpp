@@ -1,6 +1,5 @@
 #include "ui/kit/CFileDialog.h"
 
-#include "config/DataFolder.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 #include "ui/kit/MessageBoxes.h"
@@ -44,14 +43,17 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler)
     return std::exchange(HandlerSlot(), std::move(handler));
 }
 
-CFileDialog::CFileDialog(Kind kind, const wxString& initialName) : m_kind(kind), m_strInitialName(initialName) {}
+CFileDialog::CFileDialog(Kind kind, const wxString& initialName, const wxString& folder)
+    : m_kind(kind), m_strInitialName(initialName), m_strFolder(folder)
+{
+}
 
 int CFileDialog::DoModal()
 {
     FileDialogRequest request;
     request.open = m_kind == Open;
     request.title = ResString(request.open ? IDS_OPEN_FILE_TITLE : IDS_SAVE_FILE_TITLE);
-    request.folder = DataFolder();
+    request.folder = m_strFolder;
     request.name = m_strInitialName;
     request.wildcard = Wildcard();
     request.style = request.open ? wxFD_OPEN : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;

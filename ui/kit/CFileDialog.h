@@ -1,7 +1,7 @@
-// The file dialog of the file commands: the system's dialog on the data
-// folder with the "QVX Config Files (*.cfg)" filter, "cfg" added to a name
-// typed without an extension, and the question GTK's chooser does not ask
-// itself: whether to create a file that does not exist (and the overwrite
+// The file dialog of the file commands: the system's dialog on the folder
+// it is given, with the "QVX Config Files (*.cfg)" filter, "cfg" added to a
+// name typed without an extension, and the question GTK's chooser does not
+// ask itself: whether to create a file that does not exist (and the overwrite
 // question again when the added extension names an existing file). The
 // system's dialog goes through one replaceable function, which tests answer.
 #pragma once
@@ -14,7 +14,7 @@ class CFileDialog {
 public:
     enum Kind { Open, Save };
 
-    CFileDialog(Kind kind, const wxString& initialName);
+    CFileDialog(Kind kind, const wxString& initialName, const wxString& folder);
 
     // Shows the dialog until a name is accepted: IDOK with GetPathName()
     // set, or IDCANCEL.
@@ -27,6 +27,7 @@ public:
 private:
     const Kind m_kind;
     const wxString m_strInitialName;
+    const wxString m_strFolder;
     wxString m_strPathName;
 };
 
