@@ -8,6 +8,7 @@
 #include "ui/dialogs/CDialogQVXDeviceID.h"
 #include "ui/dialogs/CDialogTarnwell.h"
 #include "ui/dialogs/CPLVInformation.h"
+#include "ui/kit/MessageBoxes.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
 #include "ui/pages/CPageAlarms.h"
@@ -62,6 +63,29 @@ namespace {
 
 constexpr int kLamps[] = {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW};
 
+// While the view closes, the events still queued run out, but nothing the
+// user does reaches a window: a second close, a click or a key would run
+// inside the first close.
+class CUserInputBlock : public wxEventFilter {
+public:
+    CUserInputBlock() { wxEvtHandler::AddFilter(this); }
+    ~CUserInputBlock() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        // Windows still go and come: their destruction is no input.
+        if (type == wxEVT_DESTROY || type == wxEVT_CREATE)
+            return Event_Skip;
+        const bool input = event.IsCommandEvent() || type == wxEVT_CLOSE_WINDOW || type == wxEVT_KEY_DOWN ||
+                           type == wxEVT_KEY_UP || type == wxEVT_CHAR || type == wxEVT_CHAR_HOOK ||
+                           type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_LEFT_DCLICK ||
+                           type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_DOWN ||
+                           type == wxEVT_MIDDLE_UP || type == wxEVT_MOUSEWHEEL;
+        return input ? Event_Ignore : Event_Skip;
+    }
+};
+
 }  // namespace
 
 CQVXConfigurationView::CQVXConfigurationView()
@@ -71,8 +95,18 @@ CQVXConfigurationView::CQVXConfigurationView()
 
 CQVXConfigurationView::~CQVXConfigurationView()
 {
-    if (m_bOpen)
-        GetDocument()->SetSaveModifiedPrompt(nullptr);
+    MarkClosed();
+}
+
+void CQVXConfigurationView::MarkClosed()
+{
+    if (!m_bOpen)
+        return;
+    m_bOpen = false;
+    if (CQVXConfigurationDoc* doc = GetDocument()) {
+        doc->SetSaveModifiedPrompt(nullptr);
+        doc->SetPendingEditsCheck(nullptr);
+    }
 }
 
 CQVXConfigurationDoc* CQVXConfigurationView::GetDocument() const
@@ -95,17 +129,22 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
         return false;
     SetFrame(frame);
     m_pForm = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    m_pForm->Bind(wxEVT_DESTROY, &CQVXConfigurationView::OnFormDestroyed, this);
     BuildTemplateControls(m_pForm, *form);
     m_pForm->SetClientSize(TemplateClientSize(*form));
 
     CreateSheet();
     ConfigureLink();
 
-    // The start-up upload begins one second after the window appears.
+    // The start-up upload begins one second after the window appears, and
+    // not before start-up has finished (the application lets it go).
+    OpenModalDialogs();
+    HoldStartupTick(true);
     StartStartupUpload();
 
     // The record asks this view before changes are dropped, until it closes.
     GetDocument()->SetSaveModifiedPrompt([this] { return SaveModified(); });
+    GetDocument()->SetPendingEditsCheck([this] { return PagesDiffer(); });
     m_bOpen = true;
     Activate(true);
     return true;
@@ -172,14 +211,16 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
 {
     if (!wxView::OnClose(deleteWindow))
         return false;
-    // Whatever is still queued runs out before the windows go.
+    // Whatever is still queued runs out before the windows go; no tick and
+    // no command runs any more, and no user input is dispatched.
+    BeginClosing();
     KillTimer();
-    PumpMessages(m_nClosePumpMs);
-    Activate(false);
-    if (m_bOpen) {
-        m_bOpen = false;
-        GetDocument()->SetSaveModifiedPrompt(nullptr);
+    {
+        CUserInputBlock noInput;
+        PumpMessages(m_nClosePumpMs);
     }
+    Activate(false);
+    MarkClosed();
     if (deleteWindow && m_pForm) {
         m_pForm->Destroy();
         m_pForm = nullptr;
@@ -190,6 +231,37 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
         m_pageModbus = nullptr;
     }
     return true;
+}
+
+void CQVXConfigurationView::OnFormDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != m_pForm)
+        return;
+    MarkClosed();
+    m_pForm = nullptr;
+    m_progress = nullptr;
+    m_sheet = nullptr;
+    m_pageHart = nullptr;
+    m_pageAlarms = nullptr;
+    m_pageModbus = nullptr;
+}
+
+void CQVXConfigurationView::RecordMatchesDevice()
+{
+    GetDocument()->TakeCleanImage();
+    m_bChangesDismissed = false;
+}
+
+bool CQVXConfigurationView::ModalBoxShowing() const
+{
+    return OpenModalDialogs() > 0;
+}
+
+bool CQVXConfigurationView::CommandsOff() const
+{
+    const Activity now = CurrentActivity();
+    return now == Activity::Closing || now == Activity::ModalBox;
 }
 
 void CQVXConfigurationView::DoDataExchange(CDataExchange* pDX)
@@ -207,6 +279,8 @@ void CQVXConfigurationView::DoDataExchange(CDataExchange* pDX)
 
 bool CQVXConfigurationView::SetCommIndicator(int kind)
 {
+    if (!m_pForm)
+        return false;
     int shown = 0;
     switch (kind) {
     case CommOk:
@@ -319,6 +393,10 @@ void CQVXConfigurationView::OnUpdateBusyCommand(wxUpdateUIEvent& event)
 
 void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
 {
+    // The commands' own rules (the busy refusals, Stop only while an
+    // operation runs) are asked by the engine as each command runs.
+    if (CommandsOff())
+        return;
     switch (event.GetId()) {
     case ID_TRANSFER_UPLOAD:
     case ID_UPLOAD_BUTTON: OnUpload(); break;
@@ -336,6 +414,8 @@ void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
 
 void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)
 {
+    if (CommandsOff())
+        return;
     OpenUserManual();
 }
 
@@ -357,6 +437,8 @@ void CQVXConfigurationView::OnEditCommand(wxCommandEvent& event)
 
 void CQVXConfigurationView::OnHelpTarnwell(wxCommandEvent&)
 {
+    if (CommandsOff())
+        return;
     CDialogTarnwell dialog;
     dialog.DoModal();
 }
