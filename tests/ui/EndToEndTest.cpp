@@ -274,11 +274,10 @@ TEST_F(EndToEndTest, PrintPreviewDuringAnUploadLeavesTheRecordToTheUpload)
     ASSERT_TRUE(RunEventsUntil([this] { return View()->m_nStep == STEP_PLV1_CHANNELS; }, 20000));
     SendCommand(ID_FILE_PRINT_PREVIEW);
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
-    // Closed, not only destroyed: the preview gives the windows it disabled
-    // back when it closes.
     for (wxWindow* window : wxTopLevelWindows)
         if (window != wxTheApp->GetTopWindow())
             window->Close(true);
+    EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.size() == 1; }));
     const CQVXConfigurationDoc& record = *View()->GetDocument();
     EXPECT_EQ(std::string(record.m_szTag, 8), "PUMP7   ");
     EXPECT_EQ(record.m_bPLV2Disabled, 1);
