@@ -1,10 +1,10 @@
 #include "ui/dialogs/CTraceWindow.h"
 
 #include "link/TraceLine.h"
-#include "ui/MessageBoxes.h"
-#include "ui/ResourceImages.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/kit/ResourceImages.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>

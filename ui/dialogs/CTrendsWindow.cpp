@@ -2,9 +2,9 @@
 
 #include "engine/COperationEngine.h"
 #include "engine/OperationCodes.h"
-#include "ui/ResourceImages.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "ui/kit/ResourceImages.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>
