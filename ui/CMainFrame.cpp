@@ -46,6 +46,9 @@ bool CMainFrame::Create(wxDocManager* manager)
     // wx's document frame binds its own close handler, which would close the
     // documents at once; bound after it, this one runs first.
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    // The lock-key indicators are kept up to date in idle time, also while an
+    // operation limits idle events to the windows that ask for them.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     SetIcons(LoadAppIcons());
     if (!CreateMenuBar() || !CreateToolbar() || !CreateStatusLine())
         return false;

@@ -13,6 +13,7 @@
 #include "ui/res/Resource.h"
 #include "ui/res/StringTable.h"
 
+#include <glib.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/image.h>
@@ -55,6 +56,10 @@ CQVXConfigurationApp* TheApp()
 
 CQVXConfigurationApp::CQVXConfigurationApp()
 {
+    // The program draws no GL. Without this GDK probes GLX when the display
+    // opens, which loads Mesa's software renderer, about 50 MB, for nothing.
+    // The application object exists before GTK starts, so this is in time.
+    g_setenv("GDK_GL", "disable", FALSE);
     // The name is the caption of every box and names the settings.
     SetAppName(ResString(IDS_APP_NAME));
     SetAppDisplayName(ResString(IDS_APP_NAME));

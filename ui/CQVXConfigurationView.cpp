@@ -184,9 +184,17 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
 {
     if (!wxView::OnClose(deleteWindow))
         return false;
-    // Whatever is still queued runs out before the windows go.
+    // Whatever is still queued runs out before the windows go; a window
+    // that was never shown (a PDF or a print from the command line) has
+    // nothing queued.
     KillTimer();
-    PumpMessages(g_nClosePumpMs);
+    if (m_bIdleLimited) {
+        wxUpdateUIEvent::SetUpdateInterval(0);
+        wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL);
+        m_bIdleLimited = false;
+    }
+    if (GetFrame() && GetFrame()->IsShown())
+        PumpMessages(g_nClosePumpMs);
     Activate(false);
     if (g_pView == this)
         g_pView = nullptr;
@@ -257,6 +265,7 @@ void CQVXConfigurationView::SetBusyIndication(bool busy)
         return;
     frame->EnableCloseButton(!busy);
     frame->SetStatusText(ResString(busy ? IDS_BUSY_EXIT : IDS_IDLE_MESSAGE));
+    LimitIdleWhileBusy();
 }
 
 void CQVXConfigurationView::PlayWarningSound()
@@ -277,6 +286,27 @@ void CQVXConfigurationView::KillTimer()
 void CQVXConfigurationView::OnTimerEvent(wxTimerEvent& event)
 {
     OnTimer(static_cast<unsigned>(event.GetId()));
+    LimitIdleWhileBusy();
+}
+
+void CQVXConfigurationView::LimitIdleWhileBusy()
+{
+    // The enable rules of the menus and the toolbar change only when an
+    // operation starts or ends. Then every rule is applied at once; while it
+    // runs, the idle passes after each event skip the update-UI round over
+    // every control of the form and the idle events to windows that have no
+    // use for them. A menu still applies its rules as it opens.
+    const bool busy = !IsIdle();
+    if (busy == m_bIdleLimited)
+        return;
+    m_bIdleLimited = busy;
+    wxUpdateUIEvent::SetUpdateInterval(0);
+    if (auto* frame = dynamic_cast<wxFrame*>(GetFrame())) {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        frame->DoMenuUpdates();
+    }
+    wxUpdateUIEvent::SetUpdateInterval(busy ? -1 : 0);
+    wxIdleEvent::SetMode(busy ? wxIDLE_PROCESS_SPECIFIED : wxIDLE_PROCESS_ALL);
 }
 
 void CQVXConfigurationView::SetClosePumpTime(unsigned milliseconds)
@@ -347,6 +377,7 @@ void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
     case ID_VIEW_PLV_INFORMATION: OnPLVInformation(); break;
     default: break;
     }
+    LimitIdleWhileBusy();
 }
 
 void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)

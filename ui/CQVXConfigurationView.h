@@ -119,6 +119,8 @@ private:
     void ConfigureLink();
 
     void OnTimerEvent(wxTimerEvent& event);
+    // Fewer idle and update-UI passes while an operation runs.
+    void LimitIdleWhileBusy();
     void OnUpdateIdleCommand(wxUpdateUIEvent& event);
     void OnUpdateBusyCommand(wxUpdateUIEvent& event);
     void OnOperationCommand(wxCommandEvent& event);
@@ -131,6 +133,7 @@ private:
 
     wxPanel* m_pForm = nullptr;
     wxTimer m_timer;
+    bool m_bIdleLimited = false;
 
     wxDECLARE_EVENT_TABLE();
 };
