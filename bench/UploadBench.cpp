@@ -297,7 +297,10 @@ private:
         } else if (clickedAt == Clock::time_point{} && menuClicks < kMenuOpens && since > 700.0 + 600.0 * menuClicks) {
             wxMenuBar* bar = static_cast<wxFrame*>(GetTopWindow())->GetMenuBar();
             const wxPoint at = bar->GetScreenPosition() + wxPoint(12, bar->GetSize().y / 2);
-            input.MouseMove(at);
+            // The simulator waits for the pointer's motion: none comes when
+            // it is already there.
+            if (wxGetMousePosition() != at)
+                input.MouseMove(at);
             clickedAt = Clock::now();
             input.MouseClick();
             ++menuClicks;

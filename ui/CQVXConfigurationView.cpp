@@ -1,5 +1,6 @@
 #include "ui/CQVXConfigurationView.h"
 
+#include "ui/CCommLamp.h"
 #include "ui/CDialogQVXDeviceID.h"
 #include "ui/CDialogTarnwell.h"
 #include "ui/CPLVInformation.h"
@@ -18,6 +19,8 @@
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/textentry.h>
+
+#include <array>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationView, wxView);
 
@@ -59,7 +62,7 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-constexpr int kLamps[] = {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW};
+constexpr std::array<int, 4> kLamps = {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW};
 
 // How long pending events run out when the view closes.
 unsigned g_nClosePumpMs = 1000;
@@ -110,6 +113,7 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     SetFrame(frame);
     m_pForm = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     BuildTemplateControls(m_pForm, *form);
+    m_pLamp = CCommLamp::Gather(m_pForm, kLamps);
     m_pForm->SetClientSize(TemplateClientSize(*form));
 
     CreateSheet();
@@ -201,6 +205,7 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
     if (deleteWindow && m_pForm) {
         m_pForm->Destroy();
         m_pForm = nullptr;
+        m_pLamp = nullptr;
         m_progress = nullptr;
         m_sheet = nullptr;
         m_pageHart = nullptr;
@@ -243,18 +248,8 @@ bool CQVXConfigurationView::SetCommIndicator(int kind)
     default:
         break;
     }
-    for (int lamp : kLamps) {
-        wxWindow* control = FindControl(m_pForm, lamp);
-        if (!control)
-            continue;
-        if (shown)
-            control->Show(lamp == shown);
-        control->Refresh();
-    }
-    // Painted now, in one pass for the four: a step may keep the loop busy
-    // until the next tick.
-    if (m_pForm)
-        m_pForm->Update();
+    if (m_pLamp && shown)
+        m_pLamp->ShowLamp(shown);
     return UpdateData(false);
 }
 
@@ -316,7 +311,8 @@ void CQVXConfigurationView::SetClosePumpTime(unsigned milliseconds)
 
 void CQVXConfigurationView::SetProgress(int percent)
 {
-    if (m_progress)
+    // An unchanged bar is not drawn again.
+    if (m_progress && m_progress->GetValue() != percent)
         m_progress->SetValue(percent);
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class CCommLamp;
 class CPageAlarms;
 class CPageHart;
 class CPageModbus;
@@ -132,6 +133,7 @@ private:
     void OnEditCommand(wxCommandEvent& event);
 
     wxPanel* m_pForm = nullptr;
+    CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
     bool m_bIdleLimited = false;
 
