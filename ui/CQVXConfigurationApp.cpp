@@ -93,6 +93,18 @@ int CQVXConfigurationApp::OnRun()
     return m_nCommandLineStatus >= 0 ? m_nCommandLineStatus : wxApp::OnRun();
 }
 
+bool CQVXConfigurationApp::ProcessIdle()
+{
+    // The pass over the windows sends each of the form's few hundred
+    // controls its internal idle call; during an operation that is most of
+    // the program's work, and nothing there needs it sooner.
+    constexpr long kBusyIdlePassMs = 100;
+    if (wxIdleEvent::GetMode() == wxIDLE_PROCESS_SPECIFIED && m_windowIdlePass.Time() < kBusyIdlePassMs)
+        return wxAppConsole::ProcessIdle();
+    m_windowIdlePass.Start();
+    return wxApp::ProcessIdle();
+}
+
 int CQVXConfigurationApp::OnExit()
 {
     return ExitInstance();
