@@ -8,7 +8,10 @@
 //  2. probed: the same with a 1 ms probe timer, for the largest gap between
 //     its events while the link waits (the probe costs CPU of its own);
 //  3. late: every reply 0.45 s late; the probe's largest gap and how long the
-//     File menu takes to open after a click on it.
+//     File menu takes to open after a click on it. The clicks and keys come
+//     from a thread of the bench with an X connection of its own, so that
+//     the window's thread does nothing for them but what a user's input
+//     costs it.
 // Each figure is printed as min / median / max.
 //
 //   qvx-upload-bench [RUNS]          (needs an X display, e.g. under xvfb-run)
@@ -23,17 +26,21 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -93,6 +100,56 @@ std::string Spread(std::vector<double> values, const char* format)
     return text;
 }
 
+// A user's input from outside the window's thread: a click at a screen point
+// or the Escape key, sent through XTest on a connection of its own.
+class CUserInput {
+public:
+    ~CUserInput() { Join(); }
+
+    void Click(wxPoint at)
+    {
+        Run([at](Display* display) {
+            XTestFakeMotionEvent(display, -1, at.x, at.y, 0);
+            XTestFakeButtonEvent(display, 1, True, 0);
+            XTestFakeButtonEvent(display, 1, False, 0);
+        });
+    }
+    void Escape()
+    {
+        Run([](Display* display) {
+            const KeyCode key = XKeysymToKeycode(display, XK_Escape);
+            XTestFakeKeyEvent(display, key, True, 0);
+            XTestFakeKeyEvent(display, key, False, 0);
+        });
+    }
+    // When the last input left for the X server.
+    Clock::time_point SentAt() const { return Clock::time_point(Clock::duration(m_sent.load())); }
+
+private:
+    template <typename Send>
+    void Run(Send send)
+    {
+        Join();
+        m_thread = std::thread([this, send] {
+            Display* display = XOpenDisplay(nullptr);
+            if (!display)
+                return;
+            send(display);
+            m_sent = Clock::now().time_since_epoch().count();
+            XFlush(display);
+            XCloseDisplay(display);
+        });
+    }
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::thread m_thread;
+    std::atomic<Clock::rep> m_sent{0};
+};
+
 enum class Part { Quiet, Probed, Late, Done };
 
 class CBenchApp : public CQVXConfigurationApp {
@@ -120,7 +177,7 @@ public:
         });
         GetTopWindow()->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
             if (clickedAt != Clock::time_point{}) {
-                menuOpens.push_back(Ms(Clock::now() - clickedAt));
+                menuOpens.push_back(Ms(Clock::now() - input.SentAt()));
                 clickedAt = {};
                 menuOpen = true;
             }
@@ -293,16 +350,11 @@ private:
     {
         const double since = Ms(Clock::now() - started);
         if (menuOpen) {
-            input.Char(WXK_ESCAPE);
+            input.Escape();
         } else if (clickedAt == Clock::time_point{} && menuClicks < kMenuOpens && since > 700.0 + 600.0 * menuClicks) {
             wxMenuBar* bar = static_cast<wxFrame*>(GetTopWindow())->GetMenuBar();
-            const wxPoint at = bar->GetScreenPosition() + wxPoint(12, bar->GetSize().y / 2);
-            // The simulator waits for the pointer's motion: none comes when
-            // it is already there.
-            if (wxGetMousePosition() != at)
-                input.MouseMove(at);
             clickedAt = Clock::now();
-            input.MouseClick();
+            input.Click(bar->GetScreenPosition() + wxPoint(12, bar->GetSize().y / 2));
             ++menuClicks;
         } else if (menuClicks == kMenuOpens && clickedAt == Clock::time_point{} && view->m_nOperation != OP_STOP &&
                    !view->IsIdle()) {
@@ -351,7 +403,7 @@ private:
     Part part = Part::Quiet;
     wxTimer probe;
     wxTimer poll;
-    wxUIActionSimulator input;
+    CUserInput input;
     bool measuring = false;
     bool inStep = false;
     bool menuOpen = false;
