@@ -33,5 +33,4 @@ void CCommLamp::ShowLamp(int lampId)
     for (wxWindow* lamp : GetChildren())
         lamp->Show(lamp->GetId() == lampId);
     Refresh();
-    Update();
 }

@@ -14,9 +14,9 @@ public:
     // them; nullptr when the form has none of them.
     static CCommLamp* Gather(wxWindow* form, const std::array<int, 4>& lampIds);
 
-    // Shows the lamp with that template identifier and hides the others, and
-    // paints the change now: an engine step may keep the loop busy until the
-    // next tick.
+    // Shows the lamp with that template identifier and hides the others. The
+    // change is painted with the next frame: the link's waits keep the event
+    // loop running, so no step holds the paint back.
     void ShowLamp(int lampId);
 
 private:
