@@ -9,9 +9,9 @@
 //     its events while the link waits (the probe costs CPU of its own);
 //  3. late: every reply 0.45 s late; the probe's largest gap and how long the
 //     File menu takes to open after a click on it. The clicks and keys come
-//     from a thread of the bench with an X connection of its own, so that
-//     the window's thread does nothing for them but what a user's input
-//     costs it.
+//     from a thread of the bench with an X connection and a clock of its
+//     own, so they fall at any point of the link's cycle and the window's
+//     thread does nothing for them but what a user's input costs it.
 // Each figure is printed as min / median / max.
 //
 //   qvx-upload-bench [RUNS]          (needs an X display, e.g. under xvfb-run)
@@ -100,45 +100,60 @@ std::string Spread(std::vector<double> values, const char* format)
     return text;
 }
 
-// A user's input from outside the window's thread: a click at a screen point
-// or the Escape key, sent through XTest on a connection of its own.
-class CUserInput {
+// A user from outside the window's thread: on a clock of its own, unrelated
+// to what the window's thread is doing, it clicks the File menu open, waits
+// until it shows, and closes it with Escape, a few times over. The input goes
+// through XTest on an X connection of its own.
+class CMenuUser {
 public:
-    ~CUserInput() { Join(); }
+    ~CMenuUser() { Join(); }
 
-    void Click(wxPoint at)
+    // Starts the clicks at `at` (screen coordinates) now.
+    void Start(wxPoint at, int times)
     {
-        Run([at](Display* display) {
+        Join();
+        m_opened = m_closed = m_finished = false;
+        m_thread = std::thread([this, at, times] { Run(at, times); });
+    }
+    // Called on the window's thread when the menu opens and closes.
+    void Opened() { m_opened = true; }
+    void Closed() { m_closed = true; }
+    bool Finished() const { return m_finished; }
+    // When the last click left for the X server.
+    Clock::time_point ClickedAt() const { return Clock::time_point(Clock::duration(m_clicked.load())); }
+
+private:
+    void Run(wxPoint at, int times)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        const Clock::time_point start = Clock::now();
+        const KeyCode escape = display ? XKeysymToKeycode(display, XK_Escape) : 0;
+        for (int i = 0; display && i < times; ++i) {
+            // 613 ms apart: no multiple of a transaction's time, so the clicks
+            // fall at every point of the link's cycle.
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(300 + 613 * i));
+            m_opened = m_closed = false;
             XTestFakeMotionEvent(display, -1, at.x, at.y, 0);
             XTestFakeButtonEvent(display, 1, True, 0);
             XTestFakeButtonEvent(display, 1, False, 0);
-        });
-    }
-    void Escape()
-    {
-        Run([](Display* display) {
-            const KeyCode key = XKeysymToKeycode(display, XK_Escape);
-            XTestFakeKeyEvent(display, key, True, 0);
-            XTestFakeKeyEvent(display, key, False, 0);
-        });
-    }
-    // When the last input left for the X server.
-    Clock::time_point SentAt() const { return Clock::time_point(Clock::duration(m_sent.load())); }
-
-private:
-    template <typename Send>
-    void Run(Send send)
-    {
-        Join();
-        m_thread = std::thread([this, send] {
-            Display* display = XOpenDisplay(nullptr);
-            if (!display)
-                return;
-            send(display);
-            m_sent = Clock::now().time_since_epoch().count();
+            m_clicked = Clock::now().time_since_epoch().count();
             XFlush(display);
+            WaitFor(m_opened);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            XTestFakeKeyEvent(display, escape, True, 0);
+            XTestFakeKeyEvent(display, escape, False, 0);
+            XFlush(display);
+            WaitFor(m_closed);
+        }
+        if (display)
             XCloseDisplay(display);
-        });
+        m_finished = true;
+    }
+    static void WaitFor(const std::atomic<bool>& flag)
+    {
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(3);
+        while (!flag && Clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void Join()
     {
@@ -147,7 +162,8 @@ private:
     }
 
     std::thread m_thread;
-    std::atomic<Clock::rep> m_sent{0};
+    std::atomic<Clock::rep> m_clicked{0};
+    std::atomic<bool> m_opened{false}, m_closed{false}, m_finished{false};
 };
 
 enum class Part { Quiet, Probed, Late, Done };
@@ -176,15 +192,13 @@ public:
             lastProbe = now;
         });
         GetTopWindow()->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
-            if (clickedAt != Clock::time_point{}) {
-                menuOpens.push_back(Ms(Clock::now() - input.SentAt()));
-                clickedAt = {};
-                menuOpen = true;
-            }
+            if (measuring && part == Part::Late)
+                menuOpens.push_back(Ms(Clock::now() - user.ClickedAt()));
+            user.Opened();
             event.Skip();
         });
         GetTopWindow()->Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& event) {
-            menuOpen = false;
+            user.Closed();
             event.Skip();
         });
         // Polled by a timer, so that the event loop runs in between; slowly
@@ -314,7 +328,6 @@ private:
         largestGap = 0;
         lastProbe = started;
         measuring = true;
-        menuClicks = 0;
         wxCommandEvent command(wxEVT_MENU, ID_TRANSFER_UPLOAD);
         view->ProcessEvent(command);
         poll.StartOnce(part == Part::Quiet ? 200 : 1);
@@ -344,33 +357,28 @@ private:
         poll.StartOnce(5);
     }
 
-    // With late replies: the File menu is clicked open a few times while the
-    // upload runs, each time closed again with Escape; then the upload stops.
+    // With late replies: the user clicks the File menu open a few times while
+    // the upload runs; then the upload stops.
     void LateStep(CQVXConfigurationView* view)
     {
-        const double since = Ms(Clock::now() - started);
-        if (menuOpen) {
-            input.Escape();
-        } else if (clickedAt == Clock::time_point{} && menuClicks < kMenuOpens && since > 700.0 + 600.0 * menuClicks) {
+        if (!userStarted) {
             wxMenuBar* bar = static_cast<wxFrame*>(GetTopWindow())->GetMenuBar();
-            clickedAt = Clock::now();
-            input.Click(bar->GetScreenPosition() + wxPoint(12, bar->GetSize().y / 2));
-            ++menuClicks;
-        } else if (menuClicks == kMenuOpens && clickedAt == Clock::time_point{} && view->m_nOperation != OP_STOP &&
-                   !view->IsIdle()) {
+            user.Start(bar->GetScreenPosition() + wxPoint(12, bar->GetSize().y / 2), kMenuOpens);
+            userStarted = true;
+        } else if (user.Finished() && !stopped) {
             lateGaps.push_back(largestGap);
-            std::printf("late run %d: largest probe gap %.1f ms, File menu opened %zu of %d times\n", done + 1,
-                        largestGap, menuOpens.size() - done * kMenuOpens, kMenuOpens);
+            std::printf("late run %d: largest probe gap %.1f ms, File menu opened %zu times in all\n", done + 1,
+                        largestGap, menuOpens.size());
             wxCommandEvent stop(wxEVT_MENU, ID_MONITORING_STOP);
             view->ProcessEvent(stop);
-        } else if (view->IsIdle() && menuClicks == kMenuOpens) {
+            stopped = true;
+        } else if (stopped && view->IsIdle()) {
             measuring = false;
             probe.Stop();
+            userStarted = stopped = false;
             ++done;
             poll.StartOnce(5);
             return;
-        } else if (clickedAt != Clock::time_point{} && Ms(Clock::now() - clickedAt) > 5000) {
-            clickedAt = {};  // the click went nowhere
         }
         poll.StartOnce(10);
     }
@@ -403,12 +411,12 @@ private:
     Part part = Part::Quiet;
     wxTimer probe;
     wxTimer poll;
-    CUserInput input;
+    CMenuUser user;
     bool measuring = false;
     bool inStep = false;
-    bool menuOpen = false;
-    int menuClicks = 0;
-    Clock::time_point started, ended, lastProbe, clickedAt;
+    bool userStarted = false;
+    bool stopped = false;
+    Clock::time_point started, ended, lastProbe;
     double cpuStart = 0;
     long switchesStart = 0;
     double largestGap = 0;
