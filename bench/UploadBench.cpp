@@ -129,9 +129,11 @@ private:
         const Clock::time_point start = Clock::now();
         const KeyCode escape = display ? XKeysymToKeycode(display, XK_Escape) : 0;
         for (int i = 0; display && i < times; ++i) {
-            // 613 ms apart: no multiple of a transaction's time, so the clicks
-            // fall at every point of the link's cycle.
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(300 + 613 * i));
+            // 1537 ms apart: longer than a click, its menu and its Escape take
+            // even with the slowest replies, so a click never follows the last
+            // one's close, and no multiple of a transaction's time, so the
+            // clicks fall at every point of the link's cycle.
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(300 + 1537 * i));
             m_opened = m_closed = false;
             XTestFakeMotionEvent(display, -1, at.x, at.y, 0);
             XTestFakeButtonEvent(display, 1, True, 0);
