@@ -356,9 +356,12 @@ void CQVXConfigurationView::LimitIdleWhileBusy()
 {
     // The enable rules of the menus and the toolbar change only when an
     // operation starts or ends. Then every rule is applied at once; while it
-    // runs, the idle passes after each event skip the update-UI round over
-    // every control of the form and the idle events to windows that have no
-    // use for them. A menu still applies its rules as it opens.
+    // runs, the update-UI round over every control of the form runs a few
+    // times a second instead of after every event (a window opened meanwhile,
+    // such as the print preview, still gets its rules applied), and idle
+    // events go only to the windows that ask for them. A menu applies its
+    // rules as it opens.
+    constexpr long kBusyUpdateIntervalMs = 250;
     const bool busy = !IsIdle();
     if (busy == m_bIdleLimited)
         return;
@@ -368,7 +371,7 @@ void CQVXConfigurationView::LimitIdleWhileBusy()
         frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         frame->DoMenuUpdates();
     }
-    wxUpdateUIEvent::SetUpdateInterval(busy ? -1 : 0);
+    wxUpdateUIEvent::SetUpdateInterval(busy ? kBusyUpdateIntervalMs : 0);
     wxIdleEvent::SetMode(busy ? wxIDLE_PROCESS_SPECIFIED : wxIDLE_PROCESS_ALL);
 }
 
