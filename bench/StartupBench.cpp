@@ -57,7 +57,7 @@ public:
         m_idle.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
             std::printf("rss %ld\n", ResidentKb());
             std::fflush(stdout);
-            if (CQVXConfigurationView* view = CQVXConfigurationView::Current())
+            if (CQVXConfigurationView* view = TheApp()->GetFormView())
                 view->m_nOperation = OP_IDLE;
             if (wxWindow* frame = wxTheApp->GetTopWindow())
                 frame->Close(true);

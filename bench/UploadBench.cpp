@@ -18,10 +18,10 @@
 #include "bench/BenchHome.h"
 #include "engine/OperationCodes.h"
 #include "platform/MessageBox.h"
+#include "res/Resource.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/CQVXConfigurationView.h"
-#include "ui/res/Resource.h"
 
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -180,6 +180,8 @@ public:
         argc = 1;   // the program itself gets no arguments
         if (!Prepare() || !StartSimulator(false) || !CQVXConfigurationApp::OnInit())
             return false;
+        if (CQVXConfigurationView* view = GetFormView())
+            view->SetClosePumpTime(0);
         // The boxes are answered as a user would: Yes to the question.
         SetMessageBoxHandler([](const std::string& text, const std::string&, unsigned type) {
             if ((type & 0xF) == MB_YESNO)
@@ -263,7 +265,7 @@ private:
     // the view's own handler inside this one.
     void BindEngineSteps()
     {
-        CQVXConfigurationView* view = CQVXConfigurationView::Current();
+        CQVXConfigurationView* view = GetFormView();
         if (!view)
             return;
         view->Bind(wxEVT_TIMER, [this, view](wxTimerEvent& event) {
@@ -281,7 +283,7 @@ private:
 
     void Poll()
     {
-        CQVXConfigurationView* view = CQVXConfigurationView::Current();
+        CQVXConfigurationView* view = GetFormView();
         if (!view)
             return;
         if (!measuring) {
@@ -431,6 +433,5 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 
 int main(int argc, char** argv)
 {
-    CQVXConfigurationView::SetClosePumpTime(0);
     return wxEntry(argc, argv);
 }

@@ -1,6 +1,6 @@
 #include "ui/CCommLamp.h"
 
-#include "ui/TemplateBuilder.h"
+#include "ui/kit/TemplateBuilder.h"
 
 CCommLamp::CCommLamp(wxWindow* form, const wxRect& area)
     : wxWindow(form, wxID_ANY, area.GetPosition(), area.GetSize(), wxBORDER_NONE)
