@@ -18,7 +18,7 @@
 namespace {
 
 constexpr char kWindowName[] = "QVXCommunicationTrace";
-constexpr int kPollMs = 250;
+constexpr int kPollMs = 500;
 constexpr int kColumnWidths[] = {110, 60, 90, 420, 190};
 
 bool IsError(const CTraceWindow::Row& row)

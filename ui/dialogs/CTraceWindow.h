@@ -1,7 +1,7 @@
 // View, Communication Trace: the frames the link component sent and
 // received, live, in a virtual list (hours of monitoring stay fast); errors
 // in red, retries on yellow, late replies in grey. Pause, Clear and Save as
-// Text. A timer reads the component's trace ring four times a second; it runs
+// Text. A timer reads the component's trace ring twice a second; it runs
 // in the link's fixed waits, so a transfer running meanwhile takes no longer.
 #pragma once
 
