@@ -11,7 +11,10 @@
 #include "ui/DialogCOMPort.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TemplateBuilder.h"
+#include "ui/dialogs/CDialogSerialPorts.h"
 #include "ui/res/Resource.h"
+#include "sim/QvxSimulator.h"
+#include "tests/ports/FakePorts.h"
 
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -19,6 +22,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -84,6 +88,47 @@ TEST_F(Screenshots, EveryWindow)
     DialogCOMPort port;
     port.m_nPort = 3;
     CaptureDialog(port, "com-port");
+}
+
+// Serial Ports with a simulated QVX on COM 1 and three USB adapters, one of
+// them mapped to COM 2; then after that adapter is unplugged.
+TEST_F(Screenshots, SerialPorts)
+{
+    const std::string ports = m_home + "/ports";
+    setenv("VESK_PORTS_DIR", ports.c_str(), 1);
+    qvxsim::Options options;
+    options.comNumber = 1;
+    options.portsDir = ports;
+    qvxsim::Simulator sim(options);
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(Start());
+    BecomeIdle();
+    FakePorts machine;
+    machine.ports = {UsbAdapter("ttyUSB0", "A1B2C3"), UsbAdapter("ttyUSB1", "FT4X9QZ", false)};
+    SerialPort acm;
+    acm.device = "/dev/ttyACM0";
+    acm.kernelName = "ttyACM0";
+    acm.byId = "/dev/serial/by-id/usb-Arduino__www.arduino.cc__0043_7563331-if00";
+    acm.vendor = "Arduino (www.arduino.cc)";
+    acm.model = "Uno R3";
+    acm.serial = "7563331";
+    acm.driver = "cdc_acm";
+    acm.group = "dialout";
+    acm.access = true;
+    machine.ports.push_back(acm);
+    std::filesystem::create_symlink(machine.ports[0].byId, ports + "/com2");
+
+    CDialogSerialPorts dialog(machine, Frame());
+    dialog.m_nPort = 2;
+    ModalScript script([&](wxDialog* shown) {
+        Capture(shown, m_dir + "/serial-ports.png");
+        machine.ports.erase(machine.ports.begin());
+        dialog.RefreshPorts();
+        Capture(shown, m_dir + "/serial-ports-unplugged.png");
+        PressEscape(shown);
+    });
+    dialog.DoModal();
+    unsetenv("VESK_PORTS_DIR");
 }
 
 TEST_F(Screenshots, PrintPreview)

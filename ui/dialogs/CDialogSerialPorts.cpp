@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kColumns[] = {IDS_PORTS_COLUMN_PORT, IDS_PORTS_COLUMN_DESCRIPTION, IDS_PORTS_COLUMN_BY_ID,
                             IDS_PORTS_COLUMN_COM, IDS_PORTS_COLUMN_ACCESS};
-// Widths in eighths of the list's width.
-constexpr int kColumnEighths[] = {1, 2, 3, 1, 1};
+// Widths in hundredths of the list's width: the by-id names are long.
+constexpr int kColumnShares[] = {9, 28, 41, 6, 16};
 
 wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 
@@ -28,9 +28,15 @@ wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 // name may not.
 std::string KeyOf(const SerialPort& port) { return port.byId.empty() ? port.device : port.byId; }
 
+// A missing port has no device file: its by-id name says which it was.
 wxString PortName(const SerialPort& port)
 {
-    return U(port.kind == SerialPort::Kind::Device ? port.kernelName : port.device);
+    switch (port.kind) {
+    case SerialPort::Kind::Device: return U(port.kernelName);
+    case SerialPort::Kind::Other: return U(port.device);
+    case SerialPort::Kind::Missing: return port.byId.empty() ? U(port.device) : wxString();
+    }
+    return wxString();
 }
 
 wxString AccessText(const SerialPort& port)
@@ -59,7 +65,7 @@ bool CDialogSerialPorts::OnInitDialog()
     m_spin->SetValue(static_cast<int>(m_nTyped));
     const int width = m_list->GetClientSize().x;
     for (size_t i = 0; i < std::size(kColumns); ++i)
-        m_list->AppendColumn(ResString(kColumns[i]), wxLIST_FORMAT_LEFT, width * kColumnEighths[i] / 8);
+        m_list->AppendColumn(ResString(kColumns[i]), wxLIST_FORMAT_LEFT, width * kColumnShares[i] / 100);
     if (auto* folder = dynamic_cast<wxStaticText*>(GetDlgItem(IDC_PORTS_FOLDER)))
         folder->SetLabelText(FormatResString(IDS_PORTS_FOLDER, U(PortsDirectory())));
 
