@@ -65,7 +65,8 @@ std::vector<PortRow> BuildPortTable(const std::vector<SerialPort>& ports, const 
         } else {
             port.kind = SerialPort::Kind::Other;
             port.device = resolved;
-            port.kernelName = resolved.substr(resolved.rfind('/') + 1);
+            // /dev/pts/4 is "pts/4" to the kernel; a file elsewhere goes by its own name.
+            port.kernelName = resolved.rfind("/dev/", 0) == 0 ? resolved.substr(5) : resolved.substr(resolved.rfind('/') + 1);
             ReadDeviceAccess(port);
         }
         rows.push_back({port, {mapping.com}});
