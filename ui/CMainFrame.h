@@ -33,7 +33,6 @@ public:
     // The machine's serial ports, followed as they come and go (udev unless
     // a test gives another machine).
     void SetPortEnumerator(std::unique_ptr<IPortEnumerator> ports);
-    IPortEnumerator& Ports() { return *m_pPorts; }
     // A port came or went: the status bar says so when it is the adapter of
     // the program's port, and an open Serial Ports dialog shows it.
     void OnPortsChanged();

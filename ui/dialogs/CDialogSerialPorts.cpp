@@ -196,7 +196,9 @@ void CDialogSerialPorts::OnUnmap()
     const int row = Selected();
     if (row < 0)
         return;
-    for (unsigned com : m_rows[static_cast<size_t>(row)].coms) {
+    // A copy: a box's own loop may see a plug-in and refresh the rows.
+    const std::vector<unsigned> coms = m_rows[static_cast<size_t>(row)].coms;
+    for (unsigned com : coms) {
         if (const int error = UnmapPort(PortsDirectory(), com); error != 0 && error != ENOENT) {
             AfxMessageBox(FormatResString(IDS_PORTS_UNMAP_FAILED, wxString::Format("%u", com),
                                           wxString::FromUTF8(std::strerror(error))),
