@@ -234,6 +234,8 @@ constexpr int IDS_BUSY_MONITOR = 406;
 constexpr int IDS_BUSY_IDENTITY = 407;
 constexpr int IDS_CONFIRM_UPLOAD = 408;
 constexpr int IDS_CONFIRM_DOWNLOAD = 409;
+constexpr int IDS_DOWNLOAD_STOPPED = 700;
+constexpr int IDS_IDENTITY_STOPPED = 701;
 constexpr int IDS_ALARM_DELAY_RESET = 280;
 constexpr int IDS_ADDRESS_RESET = 281;
 // The serial ports: the status bar's notice and the Serial Ports dialog.
