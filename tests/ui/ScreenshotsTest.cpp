@@ -2,6 +2,8 @@
 // QVX_SCREENSHOT_DIR set (see the README); skipped otherwise.
 #include "tests/ui/UiTestSupport.h"
 
+#include "engine/OperationCodes.h"
+
 #include "ui/CAboutDlg.h"
 #include "ui/CDialogQVXDeviceID.h"
 #include "ui/CDialogTarnwell.h"
@@ -23,6 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -128,6 +131,19 @@ TEST_F(Screenshots, SerialPorts)
         PressEscape(shown);
     });
     dialog.DoModal();
+
+    // The status bar's notice when the program's adapter goes.
+    const std::string adapter = m_home + "/ttyUSB0";
+    std::ofstream(adapter).close();
+    std::filesystem::create_symlink(adapter, ports + "/com3");
+    auto watched = std::make_unique<FakePorts>();
+    FakePorts* frameMachine = watched.get();
+    g_nCommPort = 3;
+    Frame()->SetPortEnumerator(std::move(watched));
+    Frame()->Show();
+    std::filesystem::remove(adapter);
+    frameMachine->Unplug("/dev/ttyUSB0");
+    Capture(Frame(), m_dir + "/main-adapter-unplugged.png");
     unsetenv("VESK_PORTS_DIR");
 }
 
