@@ -110,6 +110,15 @@ TEST_F(VeskPorts, MapWhichAndUnmapRoundTrip)
     EXPECT_EQ(Run({"which", "200"}), 1);
     EXPECT_EQ(err.str(), "vesk-ports: COM 200 reaches no device (/dev/ttyS199 does not exist)\n");
     EXPECT_EQ(out.str(), "");
+
+    // A kernel name is mapped as given, with a word about the name that stays.
+    SerialPort adapter = UsbAdapter("ttyUSB5", "N1");
+    adapter.device = root + "/pty";
+    machine.ports.push_back(adapter);
+    ASSERT_EQ(Run({"map", "8", adapter.device}), 0);
+    EXPECT_EQ(fs::read_symlink(dir + "/com8"), adapter.device);
+    EXPECT_EQ(err.str(), "vesk-ports: note: " + adapter.device + " may name another adapter after the next plug-in; " +
+                             adapter.byId + " stays the same\n");
 }
 
 TEST_F(VeskPorts, WrongCommandLinesAreUsageErrors)
