@@ -1,10 +1,10 @@
 #include "ui/dialogs/CDialogSerialPorts.h"
 
 #include "ports/PortsFolder.h"
-#include "ui/CUpDownCtrl.h"
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/kit/CUpDownCtrl.h"
+#include "ui/kit/MessageBoxes.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>

@@ -8,7 +8,7 @@
 
 #include "ports/PortEnumerator.h"
 #include "ports/PortTable.h"
-#include "ui/CDialog.h"
+#include "ui/kit/CDialog.h"
 
 #include <cstdint>
 #include <string>
