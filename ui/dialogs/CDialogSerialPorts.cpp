@@ -157,10 +157,10 @@ void CDialogSerialPorts::OnChosen(wxListEvent&)
     UpdateButtons();
 }
 
-void CDialogSerialPorts::OnActivated(wxListEvent&)
+void CDialogSerialPorts::OnActivated(wxListEvent& event)
 {
-    const int row = Selected();
-    if (row < 0 || m_rows[static_cast<size_t>(row)].coms.empty())
+    const long row = event.GetIndex();
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || m_rows[static_cast<size_t>(row)].coms.empty())
         return;
     m_nPort = m_rows[static_cast<size_t>(row)].coms.front();
     EndDialog(IDOK);

@@ -142,6 +142,29 @@ TEST_F(SerialPortsTest, MapNamesTheByIdNameAndMakesItTheProgramsPort)
     EXPECT_EQ(g_nCommPort, 5u);
 }
 
+// A double click on a mapped port makes its number the program's port and
+// closes the dialog; on a port without a number it does nothing.
+TEST_F(SerialPortsTest, DoubleClickOnAMappedPortChoosesIt)
+{
+    std::vector<bool> open;
+    ModalScript script([&](wxDialog* dialog) {
+        auto* list = dialog->FindWindow(IDC_PORTS_LIST);
+        for (long row : {0L, 2L}) {
+            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, IDC_PORTS_LIST);
+            activate.m_itemIndex = row;
+            activate.SetEventObject(list);
+            list->GetEventHandler()->ProcessEvent(activate);
+            open.push_back(dialog->IsModal());
+        }
+        if (dialog->IsModal())
+            PressEscape(dialog);
+    });
+    g_nCommPort = 4;
+    OpenSerialPorts();
+    EXPECT_EQ(open, (std::vector<bool>{true, false}));
+    EXPECT_EQ(g_nCommPort, 1u);
+}
+
 TEST_F(SerialPortsTest, StatusBarSaysWhenTheProgramsAdapterGoesAndComesBack)
 {
     const std::string adapter = m_home + "/ttyUSB3";
