@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CDialogSerialPorts;
 class wxMenuEvent;
@@ -36,6 +37,11 @@ public:
     // A port came or went: the status bar says so when it is the adapter of
     // the program's port, and an open Serial Ports dialog shows it.
     void OnPortsChanged();
+
+    // The theme's font and colours for the frame, asked of GTK once (again
+    // after the theme changes): every paint of the frame's windows asks for
+    // them, and each time GTK would build a style context to answer.
+    wxVisualAttributes GetDefaultAttributes() const override;
 
     wxStatusBar* m_wndStatusBar = nullptr;
     wxToolBar* m_wndToolBar = nullptr;
@@ -62,6 +68,7 @@ private:
 
     int m_keyStates[3] = {-1, -1, -1};   // Caps, Num, Scroll Lock as last shown
     wxStopWatch m_keyCheck;
+    mutable std::optional<wxVisualAttributes> m_defaultAttributes;
 
     std::unique_ptr<IPortEnumerator> m_pPorts;
     CDialogSerialPorts* m_pPortsDialog = nullptr;  // while it is open
