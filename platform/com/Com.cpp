@@ -111,6 +111,28 @@ HRESULT LoadModule(const std::string& path, void** handle)
     return S_OK;
 }
 
+// A registered value: the user's registration answers first, then each
+// system registration in turn. A damaged user file is an error; a system file
+// that is missing, unreadable or damaged is passed over. `prefix` is set to the
+// installation a system file belongs to, and left empty for the user's file.
+HRESULT FindRegistered(const std::string& key, std::string* value, std::string* prefix)
+{
+    prefix->clear();
+    ClassRegistry user;
+    if (user.Load() != S_OK)
+        return REGDB_E_READREGDB;
+    if (user.GetValue(key, "", value))
+        return S_OK;
+    for (const std::string& path : ClassRegistry::SystemPaths()) {
+        ClassRegistry system(path);
+        if (system.Load() == S_OK && system.GetValue(key, "", value)) {
+            *prefix = ClassRegistry::PrefixOf(path);
+            return S_OK;
+        }
+    }
+    return S_FALSE;
+}
+
 }  // namespace
 
 HRESULT CoInitialize(void*)
@@ -128,11 +150,12 @@ HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid)
 {
     if (!progId || !clsid)
         return E_INVALIDARG;
-    ClassRegistry registry;
-    if (registry.Load() != S_OK)
-        return REGDB_E_READREGDB;
     std::string text;
-    if (!registry.GetValue(std::string(progId) + "\\CLSID", "", &text) || !GuidFromString(text, clsid))
+    std::string prefix;
+    const HRESULT hr = FindRegistered(std::string(progId) + "\\CLSID", &text, &prefix);
+    if (hr == REGDB_E_READREGDB)
+        return hr;
+    if (hr != S_OK || !GuidFromString(text, clsid))
         return CO_E_CLASSSTRING;
     return S_OK;
 }
@@ -147,12 +170,16 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, void*, REFIID riid, v
     // Only in-process servers exist here.
     if ((clsContext & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)) == 0)
         return REGDB_E_CLASSNOTREG;
-    ClassRegistry registry;
-    if (registry.Load() != S_OK)
-        return REGDB_E_READREGDB;
     std::string path;
-    if (!registry.GetValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", "", &path) || path.empty())
+    std::string prefix;
+    const HRESULT found = FindRegistered("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", &path, &prefix);
+    if (found == REGDB_E_READREGDB)
+        return found;
+    if (found != S_OK || path.empty())
         return REGDB_E_CLASSNOTREG;
+    // A system registration names its library relative to its installation.
+    if (!prefix.empty() && path[0] != '/')
+        path = (prefix == "/" ? "" : prefix) + "/" + path;
     void* module = nullptr;
     if (HRESULT hr = LoadModule(path, &module); hr != S_OK)
         return hr;
