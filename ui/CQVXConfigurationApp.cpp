@@ -137,7 +137,11 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     // 8. The program offers no automation: rather than lingering without a
     // window, it says so and ends.
     m_cmdInfo = CCommandLineInfo();
-    m_cmdInfo.ParseCommandLine(args);
+    if (m_cmdInfo.ParseCommandLine(args) != CCommandLineInfo::Run) {
+        // main() answers these before any window; a start handed them ends here too.
+        m_nCommandLineStatus = AnswerCommandLine(GetAppName(), args);
+        return false;
+    }
     if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) {
         std::fprintf(stderr, "%s: this program offers no embedding or automation services\n",
                      GetAppName().utf8_str().data());

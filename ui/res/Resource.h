@@ -233,6 +233,13 @@ constexpr int IDS_PREVIEW_FAILED = 61462;
 constexpr int IDS_PRINT_FAILED = 61463;
 constexpr int IDS_PDF_FAILED = 61464;
 
+// Texts of the command line (--help, --version, a wrong command line).
+constexpr int IDS_CMDLINE_USAGE = 880;          // the usage lines
+constexpr int IDS_CMDLINE_HELP = 881;           // what --help adds below them
+constexpr int IDS_CMDLINE_TRY = 882;            // after a wrong command line
+constexpr int IDS_CMDLINE_EXTRA = 883;          // a word too many
+constexpr int IDS_CMDLINE_SUMMARY = 884;        // one line on what the program is
+
 // Indicator panes of the status bar.
 constexpr int ID_INDICATOR_CAPS = 59137;
 constexpr int ID_INDICATOR_NUM = 59138;

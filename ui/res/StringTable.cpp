@@ -112,6 +112,23 @@ constexpr StringEntry kStrings[] = {
     {IDS_PREVIEW_FAILED, "Print preview creation failed."},
     {IDS_PRINT_FAILED, "Could not start print job."},
     {IDS_PDF_FAILED, "The report could not be written to %1."},
+    {IDS_CMDLINE_USAGE, "Usage: %1 [FILE.cfg]\n"
+                        "       %1 --pdf OUT.pdf FILE.cfg\n"
+                        "       %1 /p FILE.cfg\n"
+                        "       %1 /pt FILE.cfg PRINTER DRIVER PORT\n"},
+    {IDS_CMDLINE_SUMMARY, "Configures and watches a QVX field gateway over a serial port."},
+    {IDS_CMDLINE_HELP, "\n"
+                       "  FILE.cfg        open this configuration file in the main window\n"
+                       "  --pdf OUT.pdf   write the report of FILE.cfg to OUT.pdf and end\n"
+                       "  /p              print FILE.cfg on the default printer and end\n"
+                       "  /pt             print FILE.cfg on the printer PRINTER and end\n"
+                       "  -h, --help      print this text and end\n"
+                       "  --version       print the version and end\n"
+                       "\n"
+                       "The switches /p and /pt may also be written -p and -pt.\n"
+                       "Exit status: 0 done, 1 the report or print failed, 2 a wrong command line.\n"},
+    {IDS_CMDLINE_TRY, "Try '%1 --help' for more information."},
+    {IDS_CMDLINE_EXTRA, "Unexpected parameter '%1'"},
     {ID_FILE_NEW, "Set Default Configuration\nDefault Configuration"},
     {ID_FILE_OPEN, "Open a saved configuration\nOpen Configuration"},
     {ID_FILE_SAVE, "Save the current configuration\nSave Configuration"},
