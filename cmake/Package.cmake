@@ -14,16 +14,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Help, "QVX Manual" opens the manual through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# The synopsis, then the extended description; CPack indents each line and
+# turns the empty line into the paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "configure and monitor a QVX field gateway
- QVX Configuration is the technician's program for the QVX field gateway,
- which gathers the readings of two PLV modules of 16 HART channels each and
- offers them to a MODBUS host. Over a serial port or a USB serial adapter it
- uploads, edits and downloads the gateway's configuration, monitors the
- gateway, its modules and every channel, keeps configurations in files and
- prints a configuration report.
- .
- The package also holds vesk_com, the link component that speaks the
- gateway's point protocol, registered for every user; vesk-regsvr, which
- registers component libraries; and qvx-sim, a simulated gateway on a
- pseudo-terminal for trying the program without hardware.")
+QVX Configuration is the technician's program for the QVX field gateway,
+which gathers the readings of two PLV modules of 16 HART channels each and
+offers them to a MODBUS host. Over a serial port or a USB serial adapter it
+uploads, edits and downloads the gateway's configuration, monitors the
+gateway, its modules and every channel, keeps configurations in files and
+prints a configuration report.
+
+The package also holds vesk_com, the link component that speaks the
+gateway's point protocol, registered for every user; vesk-regsvr, which
+registers component libraries; and qvx-sim, a simulated gateway on a
+pseudo-terminal for trying the program without hardware.")
 include(CPack)
