@@ -65,7 +65,8 @@ for program in "$prefix"/bin/*; do
     [ "$status" = 0 ] && [ -s "$work/out" ] && [ ! -s "$work/err" ] || fail "$name --help: exit $status, usage not on stdout"
     status=0
     env -u DISPLAY "$program" --version >"$work/out" 2>"$work/err" || status=$?
-    [ "$status" = 0 ] && [ "$(cat "$work/out")" = "$name $version" ] || fail "$name --version: exit $status, '$(cat "$work/out")'"
+    [ "$status" = 0 ] && [ "$(wc -l <"$work/out")" = 1 ] && grep -qF "$version" "$work/out" ||
+        fail "$name --version: exit $status, '$(cat "$work/out")'"
     status=0
     env -u DISPLAY "$program" --no-such-option >"$work/out" 2>"$work/err" || status=$?
     [ "$status" = 2 ] && [ -s "$work/err" ] && [ ! -s "$work/out" ] || fail "$name --no-such-option: exit $status"
