@@ -29,3 +29,16 @@ gateway's point protocol, registered for every user; vesk-regsvr, which
 registers component libraries; and qvx-sim, a simulated gateway on a
 pseudo-terminal for trying the program without hardware.")
 include(CPack)
+
+# A stripped install (the package's) also drops the compiler's .comment and
+# .note sections, as Debian's own packaging does; runs after every install
+# rule above.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/*\"
+                       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QVX_PLUGIN_DIR}/*.so\")
+    foreach(binary \${binaries})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"\${binary}\")
+    endforeach()
+  endif()
+")
