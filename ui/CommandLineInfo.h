@@ -25,6 +25,12 @@ public:
     static wxString VersionText(const wxString& program);
     wxString ErrorText(const wxString& program) const;
 
+    // A run that prints the file or writes its PDF and ends, with no window.
+    bool IsBatchRun() const
+    {
+        return m_nShellCommand == FilePrint || m_nShellCommand == FilePrintTo || m_nShellCommand == FilePdf;
+    }
+
     ShellCommand m_nShellCommand = FileNew;
     wxString m_strFileName;
     wxString m_strPrinterName;

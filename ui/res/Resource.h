@@ -242,6 +242,14 @@ constexpr int IDS_CMDLINE_TRY = 882;            // after a wrong command line
 constexpr int IDS_CMDLINE_EXTRA = 883;          // a word too many
 constexpr int IDS_CMDLINE_SUMMARY = 884;        // one line on what the program is
 
+// Batch runs, the single-copy lock and the settings file.
+constexpr int IDS_LOCK_FAILED = 860;
+constexpr int IDS_NOT_A_FILE = 861;
+constexpr int IDS_OUTPUT_IS_INPUT = 862;
+constexpr int IDS_PDF_WRITE_FAILED = 863;
+constexpr int IDS_UNKNOWN_FORMAT = 864;
+constexpr int IDS_SETTINGS_UNREADABLE = 865;
+
 // Indicator panes of the status bar.
 constexpr int ID_INDICATOR_CAPS = 59137;
 constexpr int ID_INDICATOR_NUM = 59138;
