@@ -1,7 +1,7 @@
 // The program's entry point. --help, --version and a wrong command line are
 // answered before the window system starts, so they need no display.
 #include "ui/CQVXConfigurationApp.h"
-#include "ui/CommandLineInfo.h"
+#include "ui/kit/CommandLineInfo.h"
 
 #include <wx/filename.h>
 
