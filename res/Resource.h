@@ -241,6 +241,7 @@ constexpr int IDS_CMDLINE_HELP = 881;           // what --help adds below them
 constexpr int IDS_CMDLINE_TRY = 882;            // after a wrong command line
 constexpr int IDS_CMDLINE_EXTRA = 883;          // a word too many
 constexpr int IDS_CMDLINE_SUMMARY = 884;        // one line on what the program is
+constexpr int IDS_CMDLINE_NO_FILE = 885;        // a print or PDF switch without its file
 
 // Batch runs, the single-copy lock and the settings file.
 constexpr int IDS_LOCK_FAILED = 860;

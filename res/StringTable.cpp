@@ -133,6 +133,7 @@ constexpr StringEntry kStrings[] = {
                        "Exit status: 0 done, 1 the report or print failed, 2 a wrong command line.\n"},
     {IDS_CMDLINE_TRY, "Try '%1 --help' for more information."},
     {IDS_CMDLINE_EXTRA, "Unexpected parameter '%1'"},
+    {IDS_CMDLINE_NO_FILE, "No configuration file named for '%1'"},
     {IDS_LOCK_FAILED, "Cannot execute, the lock file %1 could not be made: %2."},
     {IDS_NOT_A_FILE, "%1 is not a regular file."},
     {IDS_OUTPUT_IS_INPUT, "%1 is the configuration file itself; the report needs a file of its own."},

@@ -320,6 +320,8 @@ TEST(CommandLine, SwitchesAndFileNames)
         {{"a.cfg", "b.cfg"}, Info::FileNew, "", false, Info::BadCommandLine},
         {{"/pt", "c.cfg", "printer", "driver", "port", "more"}, Info::FilePrintTo, "", false, Info::BadCommandLine},
         {{"--pdf"}, Info::FileNew, "", false, Info::BadCommandLine},
+        {{"--pdf", "out.pdf"}, Info::FilePdf, "", false, Info::BadCommandLine},
+        {{"/p"}, Info::FilePrint, "", false, Info::BadCommandLine},
     };
     for (const CommandLineCase& c : cases) {
         wxArrayString args;

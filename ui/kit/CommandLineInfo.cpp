@@ -119,6 +119,13 @@ CCommandLineInfo::ParseResult CCommandLineInfo::ParseCommandLine(const wxArraySt
         *targets[i] = parser.GetParam(i);
     if (!m_strFileName.empty() && m_nShellCommand == FileNew)
         m_nShellCommand = FileOpen;
+    // A run that prints or writes a PDF without its file is refused here,
+    // before any window, like any other wrong command line.
+    if (IsBatchRun() && m_strFileName.empty()) {
+        const char* name = m_nShellCommand == FilePdf ? "--pdf" : m_nShellCommand == FilePrint ? "/p" : "/pt";
+        m_strError = FormatResString(IDS_CMDLINE_NO_FILE, name);
+        return BadCommandLine;
+    }
     return Run;
 }
 
