@@ -3,11 +3,13 @@
 #include "platform/com/ClassRegistry.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -111,6 +113,53 @@ HRESULT LoadModule(const std::string& path, void** handle)
     return S_OK;
 }
 
+// A registration file as last parsed, with the version it was parsed from:
+// every activation looks the files up, and they change only when a library
+// is registered or unregistered, or a package installed or removed.
+struct ParsedRegistry {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    off_t size = -1;
+    std::shared_ptr<const ClassRegistry> tree;
+};
+
+std::mutex g_registryMutex;
+std::map<std::string, ParsedRegistry> g_registries;  // path → its last parse
+
+bool SameVersion(const ParsedRegistry& parsed, const struct stat& st)
+{
+    return parsed.tree && parsed.device == st.st_dev && parsed.inode == st.st_ino && parsed.size == st.st_size &&
+           parsed.modified.tv_sec == st.st_mtim.tv_sec && parsed.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The current tree of the registration file at `path`, parsed again only when
+// the file's identity, modification time or size differ from the parsed one's.
+// A registration replaces the file by rename, which gives it a new identity as
+// well.
+HRESULT CurrentRegistry(const std::string& path, std::shared_ptr<const ClassRegistry>* out)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        // Missing or unreadable: nothing to keep; Load tells the two apart.
+        auto fresh = std::make_shared<ClassRegistry>(path);
+        if (HRESULT hr = fresh->Load(); hr != S_OK)
+            return hr;
+        *out = std::move(fresh);
+        return S_OK;
+    }
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    ParsedRegistry& parsed = g_registries[path];
+    if (!SameVersion(parsed, st)) {
+        auto fresh = std::make_shared<ClassRegistry>(path);
+        if (HRESULT hr = fresh->Load(); hr != S_OK)
+            return hr;
+        parsed = {st.st_dev, st.st_ino, st.st_mtim, st.st_size, std::move(fresh)};
+    }
+    *out = parsed.tree;
+    return S_OK;
+}
+
 // A registered value: the user's registration answers first, then each
 // system registration in turn. A damaged user file is an error; a system file
 // that is missing, unreadable or damaged is passed over. `prefix` is set to the
@@ -118,14 +167,13 @@ HRESULT LoadModule(const std::string& path, void** handle)
 HRESULT FindRegistered(const std::string& key, std::string* value, std::string* prefix)
 {
     prefix->clear();
-    ClassRegistry user;
-    if (user.Load() != S_OK)
+    std::shared_ptr<const ClassRegistry> registry;
+    if (CurrentRegistry(ClassRegistry::DefaultPath(), &registry) != S_OK)
         return REGDB_E_READREGDB;
-    if (user.GetValue(key, "", value))
+    if (registry->GetValue(key, "", value))
         return S_OK;
     for (const std::string& path : ClassRegistry::SystemPaths()) {
-        ClassRegistry system(path);
-        if (system.Load() == S_OK && system.GetValue(key, "", value)) {
+        if (CurrentRegistry(path, &registry) == S_OK && registry->GetValue(key, "", value)) {
             *prefix = ClassRegistry::PrefixOf(path);
             return S_OK;
         }
