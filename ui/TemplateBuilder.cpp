@@ -2,6 +2,7 @@
 
 #include "ui/CUpDownCtrl.h"
 #include "ui/ResourceImages.h"
+#include "ui/kit/Accessibility.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,22 +16,17 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/spinbutt.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cwctype>
+#include <optional>
+#include <vector>
 
 namespace {
-
-// Faces that stand for the designed ones; the first one fontconfig has wins.
-const char* SubstituteFace(const char* face)
-{
-    if (face && std::strcmp(face, "MS Sans Serif") == 0)
-        return "Liberation Sans";
-    return face;
-}
 
 long EditStyle(unsigned style)
 {
@@ -119,9 +115,11 @@ constexpr char kCompactClass[] = "qvx-template";
 constexpr char kCompactCss[] =
     "button.qvx-template { min-height: 0; min-width: 0; padding: 1px 6px; }"
     "entry.qvx-template { min-height: 0; padding-top: 1px; padding-bottom: 1px; }"
-    "combobox.qvx-template button { min-height: 0; padding-top: 1px; padding-bottom: 1px; }";
+    "combobox.qvx-template button { min-height: 0; padding-top: 1px; padding-bottom: 1px; }"
+    // A read-only field shows no text cursor.
+    "entry.qvx-read-only, textview.qvx-read-only { caret-color: transparent; }";
 
-void UseCompactStyle(wxWindow* control)
+void InstallCompactStyle()
 {
     static const bool installed = [] {
         GtkCssProvider* provider = gtk_css_provider_new();
@@ -132,8 +130,79 @@ void UseCompactStyle(wxWindow* control)
         return true;
     }();
     (void)installed;
-    if (GtkWidget* widget = control->GetHandle())
-        gtk_style_context_add_class(gtk_widget_get_style_context(widget), kCompactClass);
+}
+
+void AddStyleClass(GtkWidget* widget, const char* name)
+{
+    if (widget)
+        gtk_style_context_add_class(gtk_widget_get_style_context(widget), name);
+}
+
+void UseCompactStyle(wxWindow* control)
+{
+    InstallCompactStyle();
+    AddStyleClass(control->GetHandle(), kCompactClass);
+}
+
+// The text view of a multi-line edit (GTK puts it in a scrolled window).
+GtkTextView* TextViewOf(wxWindow* edit)
+{
+    GtkWidget* widget = edit->GetHandle();
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+        if (GtkWidget* inner = gtk_bin_get_child(GTK_BIN(widget)); inner && GTK_IS_TEXT_VIEW(inner))
+            return GTK_TEXT_VIEW(inner);
+    return nullptr;
+}
+
+// A multi-line edit keeps its text off the border by the classic edit's
+// margins and has a tab stop every 32 dialog units, as the program's texts
+// (the PLV identity block) assume; GTK's default stops are 8 spaces.
+void UseClassicTextLayout(wxWindow* edit, const DialogUnits& units)
+{
+    GtkTextView* view = TextViewOf(edit);
+    if (!view)
+        return;
+    gtk_text_view_set_left_margin(view, units.X(2));
+    gtk_text_view_set_right_margin(view, units.X(2));
+    gtk_text_view_set_top_margin(view, units.Y(1));
+    gtk_text_view_set_bottom_margin(view, units.Y(1));
+    constexpr int kStops = 16;
+    PangoTabArray* tabs = pango_tab_array_new(kStops, TRUE);
+    for (int stop = 0; stop < kStops; ++stop)
+        pango_tab_array_set_tab(tabs, stop, PANGO_TAB_LEFT, units.X(32 * (stop + 1)));
+    gtk_text_view_set_tabs(view, tabs);
+    pango_tab_array_free(tabs);
+}
+
+// A read-only field only shows what the program writes: no text cursor,
+// and Tab passes it by. A click still selects its text for copying.
+void MakeReadOnlyQuiet(wxWindow* edit)
+{
+    InstallCompactStyle();
+    edit->DisableFocusFromKeyboard();
+    AddStyleClass(edit->GetHandle(), "qvx-read-only");
+    if (GtkTextView* view = TextViewOf(edit)) {
+        gtk_text_view_set_cursor_visible(view, FALSE);
+        AddStyleClass(GTK_WIDGET(view), "qvx-read-only");
+    }
+}
+
+// GTK draws a progress bar as a thin trough at the bottom of its place; the
+// classic bar fills its rectangle, which this one does too.
+void FillWithTrough(wxWindow* gauge)
+{
+    GtkWidget* widget = gauge->GetHandle();
+    if (!widget)
+        return;
+    const int height = std::max(gauge->GetSize().y - 2, 4);
+    const wxString css = wxString::Format("progressbar trough, progressbar progress { min-height: %dpx; }"
+                                          "progressbar trough { border-width: 1px; }",
+                                          height - 2);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.utf8_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
 }
 
 // Single-line controls grow to the height GTK needs, keeping their middle
@@ -246,11 +315,80 @@ bool GrowsToBestHeight(const ControlTemplate& line)
     }
 }
 
+bool HasWords(const char* text)
+{
+    for (const char* c = text; c && *c; ++c)
+        if (std::iswalnum(static_cast<unsigned char>(*c)))
+            return true;
+    return false;
+}
+
+bool NamesItself(const ControlTemplate& line)
+{
+    switch (line.kind) {
+    case ControlKind::Label:
+    case ControlKind::GroupBox:
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::TabArea: return true;
+    default: return false;
+    }
+}
+
+bool Overlap(int a, int aLength, int b, int bLength)
+{
+    return a < b + bLength && b < a + aLength;
+}
+
+// The text that names a control without a text of its own, found as a
+// reader of the form would: the label (or check box, or radio button)
+// beside it on its left, else the label just above it, else the innermost
+// group box around it. An up-down takes its buddy's name.
+const char* NameFromNeighbours(std::span<const ControlTemplate> lines, size_t index)
+{
+    const ControlTemplate& control = lines[index];
+    if (control.kind == ControlKind::UpDown)
+        return index > 0 && !NamesItself(lines[index - 1]) ? NameFromNeighbours(lines, index - 1) : nullptr;
+    const ControlTemplate* left = nullptr;
+    const ControlTemplate* above = nullptr;
+    const ControlTemplate* group = nullptr;
+    for (const ControlTemplate& line : lines) {
+        if (&line == &control || !HasWords(line.text) || (line.style & CS_HIDDEN))
+            continue;
+        const bool beside = line.kind == ControlKind::Label || line.kind == ControlKind::CheckBox ||
+                            line.kind == ControlKind::RadioButton;
+        if (beside && line.x + line.cx <= control.x + 2 && Overlap(line.y, line.cy, control.y, control.cy) &&
+            (!left || line.x > left->x))
+            left = &line;
+        if (line.kind == ControlKind::Label && line.y + line.cy <= control.y + 2 &&
+            control.y - (line.y + line.cy) <= 12 && Overlap(line.x, line.cx, control.x, control.cx) &&
+            (!above || line.y > above->y))
+            above = &line;
+        if (line.kind == ControlKind::GroupBox && line.x <= control.x && line.y <= control.y &&
+            line.x + line.cx >= control.x + control.cx && line.y + line.cy >= control.y + control.cy &&
+            (!group || line.cx * line.cy < group->cx * group->cy))
+            group = &line;
+    }
+    const ControlTemplate* name = left ? left : above ? above : group;
+    return name ? name->text : nullptr;
+}
+
 }  // namespace
 
-wxFont TemplateFont(const DialogTemplate& dialog)
+wxFont DesktopFont()
 {
-    return wxFont(wxFontInfo(dialog.fontPoints).Family(wxFONTFAMILY_SWISS).FaceName(SubstituteFace(dialog.fontFace)));
+    // Asked of GTK each time rather than of wx, which keeps the first answer.
+    gchar* name = nullptr;
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-font-name", &name, nullptr);
+    wxFont font;
+    if (name) {
+        font = wxFont(wxString::FromUTF8(name));
+        g_free(name);
+    }
+    return font.IsOk() ? font : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
 }
 
 DialogUnits MeasureDialogUnits(const wxFont& font)
@@ -269,7 +407,7 @@ DialogUnits MeasureDialogUnits(const wxFont& font)
 
 wxSize TemplateClientSize(const DialogTemplate& dialog)
 {
-    const DialogUnits units = MeasureDialogUnits(TemplateFont(dialog));
+    const DialogUnits units = MeasureDialogUnits(DesktopFont());
     return wxSize(units.X(dialog.cx), units.Y(dialog.cy));
 }
 
@@ -289,22 +427,20 @@ wxWindow* FindControl(const wxWindow* parent, int templateId)
 
 void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
 {
-    const wxFont font = TemplateFont(dialog);
-    parent->SetFont(font);
-    const DialogUnits units = MeasureDialogUnits(font);
+    const DialogUnits units = MeasureDialogUnits(DesktopFont());
 
     // Group boxes first, so that they lie below the controls they frame;
     // creation order is also the tab order, which group boxes do not take part in.
     for (const ControlTemplate& line : dialog.controls)
         if (line.kind == ControlKind::GroupBox)
-            CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy))->SetFont(font);
+            CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy));
 
     wxWindow* previous = nullptr;
-    for (const ControlTemplate& line : dialog.controls) {
+    for (size_t index = 0; index < dialog.controls.size(); ++index) {
+        const ControlTemplate& line = dialog.controls[index];
         if (line.kind == ControlKind::GroupBox)
             continue;
         wxWindow* control = CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy));
-        control->SetFont(font);
         UseCompactStyle(control);
         if (line.kind == ControlKind::Label && (line.style & CS_VCENTER))
             CentreVertically(control);
@@ -312,8 +448,22 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
             GrowToBestHeight(control);
         if (line.kind == ControlKind::CheckBox || line.kind == ControlKind::RadioButton)
             GrowToBestWidth(control);
-        if (line.kind == ControlKind::UpDown && previous)
-            AttachBuddy(static_cast<CUpDownCtrl*>(control), previous, line.style);
+        if (line.kind == ControlKind::Edit && (line.style & CS_MULTILINE))
+            UseClassicTextLayout(control, units);
+        if (line.kind == ControlKind::Edit && (line.style & CS_READONLY))
+            MakeReadOnlyQuiet(control);
+        if (line.kind == ControlKind::Progress)
+            FillWithTrough(control);
+        if (line.style & CS_NOTABSTOP)
+            control->DisableFocusFromKeyboard();
+        if (line.kind == ControlKind::UpDown) {
+            SetSpinRole(control);
+            if (previous)
+                AttachBuddy(static_cast<CUpDownCtrl*>(control), previous, line.style);
+        }
+        if (!NamesItself(line))
+            if (const char* name = NameFromNeighbours(dialog.controls, index))
+                SetAccessibleName(control, wxString::FromUTF8(name));
         if (line.style & CS_DISABLED)
             control->Disable();
         if (line.style & CS_HIDDEN)
