@@ -4,6 +4,7 @@
 #include "ui/CQVXConfigurationView.h"
 #include "ui/DialogCOMPort.h"
 #include "ui/ResourceImages.h"
+#include "ui/kit/Accessibility.h"
 #include "ui/res/Resource.h"
 #include "ui/res/StringTable.h"
 #include "ui/res/Templates.h"
@@ -118,7 +119,11 @@ bool CMainFrame::CreateToolbar()
         m_wndToolBar->AddTool(command, wxString(), bitmap, PromptTooltip(command), wxITEM_NORMAL);
         m_wndToolBar->SetToolLongHelp(command, PromptStatusText(command));
     }
-    return m_wndToolBar->Realize();
+    if (!m_wndToolBar->Realize())
+        return false;
+    // The buttons show only pictures; a screen reader says their tooltips.
+    NameToolbarButtons(m_wndToolBar);
+    return true;
 }
 
 bool CMainFrame::CreateStatusLine()

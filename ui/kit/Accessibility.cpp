@@ -52,22 +52,27 @@ void SetSpinRole(wxWindow* control)
     });
 }
 
+GtkWidget* ToolbarButton(wxToolBar* toolbar, int position)
+{
+    // wx puts the GTK toolbar into an event box; GTK keeps the tools in the
+    // order they were added, separators included.
+    GtkWidget* widget = toolbar ? toolbar->GetHandle() : nullptr;
+    if (widget && GTK_IS_EVENT_BOX(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    if (!widget || !GTK_IS_TOOLBAR(widget) || position < 0 ||
+        position >= gtk_toolbar_get_n_items(GTK_TOOLBAR(widget)))
+        return nullptr;
+    GtkToolItem* item = gtk_toolbar_get_nth_item(GTK_TOOLBAR(widget), position);
+    return item && GTK_IS_TOOL_BUTTON(item) ? gtk_bin_get_child(GTK_BIN(item)) : nullptr;
+}
+
 void NameToolbarButtons(wxToolBar* toolbar)
 {
-    GtkWidget* widget = toolbar ? toolbar->GetHandle() : nullptr;
-    if (!widget || !GTK_IS_TOOLBAR(widget))
-        return;
-    // GTK keeps the tools in the order they were added, separators included.
-    GtkToolbar* bar = GTK_TOOLBAR(widget);
-    const int count = gtk_toolbar_get_n_items(bar);
-    for (int index = 0; index < count && index < static_cast<int>(toolbar->GetToolsCount()); ++index) {
-        const wxToolBarToolBase* tool = toolbar->GetToolByPos(index);
-        GtkToolItem* item = gtk_toolbar_get_nth_item(bar, index);
-        if (!tool || tool->IsSeparator() || !item || tool->GetShortHelp().empty())
+    for (int position = 0; position < static_cast<int>(toolbar->GetToolsCount()); ++position) {
+        const wxToolBarToolBase* tool = toolbar->GetToolByPos(position);
+        GtkWidget* button = ToolbarButton(toolbar, position);
+        if (!tool || tool->IsSeparator() || !button || tool->GetShortHelp().empty())
             continue;
-        const wxScopedCharBuffer name = tool->GetShortHelp().utf8_str();
-        atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(item)), name.data());
-        if (GtkWidget* button = gtk_bin_get_child(GTK_BIN(item)))
-            atk_object_set_name(gtk_widget_get_accessible(button), name.data());
+        atk_object_set_name(gtk_widget_get_accessible(button), tool->GetShortHelp().utf8_str().data());
     }
 }

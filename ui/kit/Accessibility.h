@@ -18,5 +18,10 @@ wxString AccessibleName(wxWindow* control);
 // Marks a custom-drawn arrow pair as a spin button.
 void SetSpinRole(wxWindow* control);
 
+// The GTK button of the toolbar's tool at that position (from 0,
+// separators counted); nullptr for a separator.
+typedef struct _GtkWidget GtkWidget;
+GtkWidget* ToolbarButton(wxToolBar* toolbar, int position);
+
 // Names every button of the toolbar by its tooltip.
 void NameToolbarButtons(wxToolBar* toolbar);
