@@ -113,7 +113,7 @@ bool CMainFrame::CreateToolbar()
             m_wndToolBar->AddSeparator();
             continue;
         }
-        const wxBitmap bitmap = LoadToolbarImage(image++);
+        const wxBitmapBundle bitmap = LoadToolbarImage(image++);
         if (!bitmap.IsOk())
             return false;
         m_wndToolBar->AddTool(command, wxString(), bitmap, PromptTooltip(command), wxITEM_NORMAL);

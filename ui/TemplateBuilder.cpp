@@ -290,8 +290,8 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
     case ControlKind::Bitmap:
     case ControlKind::Icon: {
         // A picture control takes the size of its picture.
-        const wxBitmap bitmap = LoadResBitmap(line.image);
-        return new wxStaticBitmap(parent, id, bitmap, pos, bitmap.IsOk() ? bitmap.GetSize() : size);
+        const wxBitmapBundle bitmap = LoadResBitmapBundle(line.image);
+        return new wxStaticBitmap(parent, id, bitmap, pos, bitmap.IsOk() ? bitmap.GetDefaultSize() : size);
     }
     case ControlKind::UpDown:
         return new CUpDownCtrl(parent, id, pos, size, (line.style & CS_HORZ) != 0);

@@ -2,8 +2,9 @@
 """Draws the program's pictures and synthesises its warning sound.
 
 Run by hand after changing a picture; the build only embeds the files it
-writes (toolbar.png, lamp_*.png, qvx*.png, tarnwell.png, warning.wav) and
-never runs this. Python 3 standard library only. The company picture's
+writes (toolbar*.png, lamp_*.png, qvx*.png, tarnwell.png, warning.wav) and
+never runs this. Pictures named NAME@2x.png are the same pictures at double
+scale, for screens that draw at twice the size. Python 3 standard library only. The company picture's
 lettering is rendered from Liberation Sans Bold (Debian: fonts-liberation).
 The output depends on nothing but this script, the font and zlib: no dates
 or other varying chunks go into the files.
@@ -286,42 +287,68 @@ def art_rows(art, width, height):
     return rows
 
 
-def make_toolbar(path):
-    strip = [[] for _ in range(BUTTON_H)]
+def scale2x(rows):
+    """Doubles pixel art with the Scale2x rule: each pixel becomes four, and
+    a corner takes a neighbour's colour where two neighbours meet on a
+    diagonal, so slanted edges stay sharp instead of turning into steps."""
+    h, w = len(rows), len(rows[0])
+    out = [[None] * (2 * w) for _ in range(2 * h)]
+    for y in range(h):
+        for x in range(w):
+            p = rows[y][x]
+            a = rows[y - 1][x] if y > 0 else p
+            b = rows[y][x + 1] if x + 1 < w else p
+            c = rows[y][x - 1] if x > 0 else p
+            d = rows[y + 1][x] if y + 1 < h else p
+            e0 = a if c == a and c != d and a != b else p
+            e1 = b if a == b and a != c and b != d else p
+            e2 = c if d == c and d != b and c != a else p
+            e3 = d if b == d and b != a and d != c else p
+            out[2 * y][2 * x], out[2 * y][2 * x + 1] = e0, e1
+            out[2 * y + 1][2 * x], out[2 * y + 1][2 * x + 1] = e2, e3
+    return ["".join(r) for r in out]
+
+
+def make_toolbar(path, scale=1):
+    strip = [[] for _ in range(BUTTON_H * scale)]
     for art in TOOLBAR:
-        for y, row in enumerate(art_rows(art, BUTTON_W, BUTTON_H)):
+        rows = art_rows(art, BUTTON_W, BUTTON_H)
+        if scale == 2:
+            rows = scale2x(rows)
+        for y, row in enumerate(rows):
             for ch in row:
                 strip[y].append((0, 0, 0, 0) if ch == "." else CLASSIC[ch] + (255,))
     write_rgba_png(path, strip)
 
 
 # --------------------------------------------------------------------------
-# Lamps: a 16-pixel disc with a black rim and a highlight, on dialog grey
+# Lamps: a disc with a dark rim, lit from the upper left, on a transparent
+# ground, drawn from shapes at 16 pixels and again at 32 for double scale.
 
-LAMP_GREY = (192, 192, 192)
+def _shade(colour, t):
+    """t < 0 darkens towards black, t > 0 lightens towards white."""
+    target = (0, 0, 0) if t < 0 else (255, 255, 255)
+    return tuple(c + (d - c) * abs(t) for c, d in zip(colour, target))
 
 
-def make_lamp(path, colour):
-    palette = [LAMP_GREY, (0, 0, 0), colour, (255, 255, 255)]
+def lamp_shapes(size, colour):
+    pixel = 16 / size
+    rim = max(1.0, size / 16) * pixel  # one pixel at 16, two at 32
 
-    def inside(x, y):
-        return 0 <= x < 16 and 0 <= y < 16 and math.hypot(x + 0.5 - 8, y + 0.5 - 8) <= 8.0
+    def face(x, y):
+        # brighter towards the upper left, darker at the lower right
+        d = math.hypot(x - 6.0, y - 6.0) / 9.0
+        return _shade(colour, 0.35 - 0.8 * d if d > 0.44 else 0.35 * (1 - d / 0.44))
 
-    highlight = {(5, 4), (6, 4), (4, 5), (5, 5), (6, 5), (4, 6), (5, 6)}
-    pixels = []
-    for y in range(16):
-        row = []
-        for x in range(16):
-            if not inside(x, y):
-                row.append(0)
-            elif not all(inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
-                row.append(1)  # rim: one pixel wide all round
-            elif (x, y) in highlight:
-                row.append(3)
-            else:
-                row.append(2)
-        pixels.append(row)
-    write_palette_png(path, pixels, palette)
+    return [
+        (_disc(8, 8, 7.5), _flat(_shade(colour, -0.6))),
+        (_disc(8, 8, 7.5 - rim), face),
+        (_disc(6.0, 5.8, 1.7), _flat(_shade(colour, 0.75))),
+    ]
+
+
+def make_lamp(path, colour, size=16):
+    write_rgba_png(path, render_shapes(size, lamp_shapes(size, colour), ss=8))
 
 
 # --------------------------------------------------------------------------
@@ -863,10 +890,13 @@ def make_warning_sound(path):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     make_toolbar(os.path.join(out, "toolbar.png"))
+    make_toolbar(os.path.join(out, "toolbar@2x.png"), scale=2)
     for name, colour in [("red", (255, 0, 0)), ("darkgreen", (0, 128, 0)),
                          ("brightgreen", (0, 255, 0)), ("yellow", (255, 255, 0))]:
         make_lamp(os.path.join(out, "lamp_%s.png" % name), colour)
-    for name, size in [("qvx16.png", 16), ("qvx.png", 32), ("qvx48.png", 48)]:
+        make_lamp(os.path.join(out, "lamp_%s@2x.png" % name), colour, size=32)
+    for name, size in [("qvx16.png", 16), ("qvx.png", 32), ("qvx48.png", 48), ("qvx64.png", 64),
+                       ("qvx128.png", 128), ("qvx256.png", 256)]:
         make_icon(os.path.join(out, name), size)
     make_company_picture(os.path.join(out, "tarnwell.png"))
     make_warning_sound(os.path.join(out, "warning.wav"))
