@@ -14,10 +14,15 @@
 #include "ui/res/StringTable.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/textentry.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationView, wxView);
 
@@ -108,9 +113,21 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     if (!frame || !form)
         return false;
     SetFrame(frame);
-    m_pForm = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    // The form keeps its template's size inside a scrolled window that fills
+    // the frame: centred when the frame is larger, scrolled when the screen
+    // is too small for the whole form.
+    auto* scroller = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL | wxBORDER_NONE);
+    m_pForm = new wxPanel(scroller, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     BuildTemplateControls(m_pForm, *form);
     m_pForm->SetClientSize(TemplateClientSize(*form));
+    m_pForm->SetMinSize(m_pForm->GetSize());
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->AddStretchSpacer();
+    column->Add(m_pForm, wxSizerFlags().CentreHorizontal());
+    column->AddStretchSpacer();
+    scroller->SetSizer(column);
+    scroller->SetScrollRate(8, 8);
 
     CreateSheet();
     ConfigureLink();
@@ -154,10 +171,18 @@ void CQVXConfigurationView::OnInitialUpdate()
 {
     UpdateData(false);
 
-    // The frame takes the form's size, bars around it.
+    // The frame takes the form's size, bars around it, and cannot be made
+    // smaller than that, unless the screen itself is smaller: then the
+    // frame fits the screen and the form scrolls.
     wxFrame* frame = wxStaticCast(GetFrame(), wxFrame);
     frame->SetClientSize(TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)));
     frame->Layout();
+    const wxRect screen = wxDisplay(frame).GetClientArea();
+    const wxSize whole = frame->GetSize();
+    const wxSize fitting(std::min(whole.x, screen.width), std::min(whole.y, screen.height));
+    frame->SetMinSize(fitting);
+    if (fitting != whole)
+        frame->SetSize(fitting);
 
     // The sheet covers the placeholder's rectangle.
     if (wxWindow* placeholder = FindControl(m_pForm, IDC_SHEET_PLACEHOLDER))
@@ -191,7 +216,8 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
     if (g_pView == this)
         g_pView = nullptr;
     if (deleteWindow && m_pForm) {
-        m_pForm->Destroy();
+        // The scrolled window round the form goes with it.
+        m_pForm->GetParent()->Destroy();
         m_pForm = nullptr;
         m_progress = nullptr;
         m_sheet = nullptr;

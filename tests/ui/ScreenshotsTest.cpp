@@ -77,8 +77,9 @@ TEST_F(Screenshots, EveryWindow)
     identity.m_strModel = "QVX-2000 GATEWAY";
     CaptureDialog(identity, "device-identity");
     CPLVInformation information;
-    information.m_strPLV1Info = "Manufacturer:\tAcme Instruments\r\nDevice Type:\tLevel transmitter\r\n"
-                                "Device ID:\t123456\r\nRevisions:\tHW 2  SW 5";
+    // The identity block as the engine writes it, tabs and all.
+    information.m_strPLV1Info = "Manufacturer:\t\tAcme Instruments\r\nDevice:\t\t\tLevel transmitter\r\n"
+                                "Device ID: \t\t123456\r\nSoftware Revision:\t\t5\r\nHardware Revision:\t\t2\r\n";
     information.m_strPLV2Info = "PLV Disabled";
     CaptureDialog(information, "plv-information");
     DialogCOMPort port;
@@ -95,8 +96,6 @@ TEST_F(Screenshots, PrintPreview)
         App().m_nNumPreviewPages = pages;
         wxFrame* preview = View()->PreviewReport();
         ASSERT_NE(preview, nullptr);
-        // All of it on the screen, or the picture shows black for the rest.
-        preview->SetSize(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
         RunEventsFor(500);
         Capture(preview, m_dir + "/print-preview-" + std::to_string(pages) + ".png");
         preview->Close(true);
