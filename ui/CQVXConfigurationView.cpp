@@ -116,7 +116,7 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     // The form keeps its template's size inside a scrolled window that fills
     // the frame: centred when the frame is larger, scrolled when the screen
     // is too small for the whole form.
-    auto* scroller = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    auto* scroller = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, TemplateClientSize(*form),
                                           wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL | wxBORDER_NONE);
     m_pForm = new wxPanel(scroller, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     BuildTemplateControls(m_pForm, *form);
