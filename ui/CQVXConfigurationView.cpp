@@ -22,6 +22,8 @@
 #include <wx/statbmp.h>
 #include <wx/textentry.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationView, wxView);
@@ -128,6 +130,10 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     column->AddStretchSpacer();
     scroller->SetSizer(column);
     scroller->SetScrollRate(8, 8);
+    // Bars that stay while they are needed, not GTK's overlay that shows only
+    // under the pointer: a cut-off form has to look cut off.
+    if (GtkWidget* widget = scroller->GetHandle(); widget && GTK_IS_SCROLLED_WINDOW(widget))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
 
     CreateSheet();
     ConfigureLink();

@@ -66,6 +66,15 @@ TEST_F(Screenshots, EveryWindow)
     Capture(Frame(), m_dir + "/main-busy.png");
     BecomeIdle();
     Capture(Frame(), m_dir + "/main-idle.png");
+    // Larger: the form in the middle; on a screen too small: scroll bars.
+    const wxSize whole = Frame()->GetSize();
+    Frame()->SetSize(whole.x + 200, whole.y + 120);
+    Capture(Frame(), m_dir + "/main-larger.png");
+    Frame()->SetMinSize(wxSize(whole.x * 2 / 3, whole.y * 2 / 3));
+    Frame()->SetSize(whole.x * 2 / 3, whole.y * 2 / 3);
+    Capture(Frame(), m_dir + "/main-small-screen.png");
+    Frame()->SetMinSize(whole);
+    Frame()->SetSize(whole);
 
     CAboutDlg about;
     CaptureDialog(about, "about");
