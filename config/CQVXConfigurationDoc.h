@@ -3,6 +3,7 @@
 // value is kept as it is.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -73,7 +74,22 @@ public:
     // it, as it owns the message box and the file dialog; without one the
     // record goes unasked.
     void SetSaveModifiedPrompt(std::function<bool()> prompt) { m_saveModifiedPrompt = std::move(prompt); }
+    // Whether the window layer holds edits the record does not have yet; a
+    // record with such edits is asked about like a modified one.
+    void SetPendingEditsCheck(std::function<bool()> check) { m_pendingEdits = std::move(check); }
     bool OnSaveModified() override;
+
+    // The fields a file holds, as its current layout's bytes.
+    using FileImage = std::array<std::uint8_t, 26>;
+    FileImage GetFileImage() const;
+    void SetFileImage(const FileImage& image);
+    // The file's fields as they were when the record was last clean (opened,
+    // saved, made new, or matched with the device).
+    const FileImage& CleanImage() const { return m_cleanImage; }
+    void TakeCleanImage() { m_cleanImage = GetFileImage(); }
+    void SetCleanImage(const FileImage& image) { m_cleanImage = image; }
+    // Clearing the modified mark also takes the clean image.
+    void Modify(bool modified) override;
 
     // The framework's steps: a record made by the document template starts
     // with the default file's path, the new-document step empties the path
@@ -81,6 +97,7 @@ public:
     bool OnCreate(const wxString& path, long flags) override;
     bool OnNewDocument() override;
     bool OnOpenDocument(const wxString& file) override;
+    bool OnCloseDocument() override;
 
     std::uint8_t m_nHartRetries{};
     std::uint8_t m_bPLV1Disabled{};
@@ -109,4 +126,7 @@ public:
 
 private:
     std::function<bool()> m_saveModifiedPrompt;
+    std::function<bool()> m_pendingEdits;
+    FileImage m_cleanImage{};
+    bool m_bClosed = false;   // the framework closed or discarded the record: it only goes now
 };
