@@ -225,6 +225,19 @@ void GrowToBestWidth(wxWindow* control)
         control->SetSize(rect.x, rect.y, best, rect.height);
 }
 
+// A label whose text GTK draws wider than the template allows grows to its
+// text's width, away from the side it is aligned to.
+void GrowLabelToBestWidth(wxWindow* label, unsigned style)
+{
+    const wxRect rect = label->GetRect();
+    const int best = label->GetBestSize().x;
+    if (best <= rect.width)
+        return;
+    const int extra = best - rect.width;
+    const int x = (style & CS_CENTER) ? rect.x - extra / 2 : (style & CS_RIGHT) ? rect.x - extra : rect.x;
+    label->SetSize(x, rect.y, best, rect.height);
+}
+
 // A label drawn in the middle of its rectangle: GTK puts a label's text at
 // its top, so the label takes its text's height, centred in the rectangle.
 void CentreVertically(wxWindow* label)
@@ -448,6 +461,8 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
             GrowToBestHeight(control);
         if (line.kind == ControlKind::CheckBox || line.kind == ControlKind::RadioButton)
             GrowToBestWidth(control);
+        else if (line.kind == ControlKind::Label)
+            GrowLabelToBestWidth(control, line.style);
         if (line.kind == ControlKind::Edit && (line.style & CS_MULTILINE))
             UseClassicTextLayout(control, units);
         if (line.kind == ControlKind::Edit && (line.style & CS_READONLY))

@@ -1,6 +1,7 @@
 // Every dialog template built at several desktop font sizes: no control
-// leaves its window, none runs into a neighbour that the template keeps it
-// apart from, and none crosses the lines of a group box around it.
+// leaves its window or clips its text, none runs into a neighbour that the
+// template keeps it apart from, and none crosses the lines of a group box
+// around it.
 #include "tests/ui/UiTestSupport.h"
 
 #include "ui/TemplateBuilder.h"
@@ -96,6 +97,16 @@ void CheckLayout(const DialogTemplate& dialog, int points)
         const wxRect rect = built[a]->GetRect();
         EXPECT_TRUE(wxRect(client).Contains(rect))
             << where << Describe(dialog.controls[a]) << " leaves the window: " << Describe(rect);
+        // A text GTK would draw wider or taller than its control is clipped.
+        const ControlKind kind = dialog.controls[a].kind;
+        if (kind == ControlKind::Label || kind == ControlKind::CheckBox || kind == ControlKind::RadioButton ||
+            kind == ControlKind::PushButton || kind == ControlKind::DefPushButton) {
+            GtkRequisition best{};
+            gtk_widget_get_preferred_size(built[a]->GetHandle(), &best, nullptr);
+            EXPECT_TRUE(rect.width >= best.width && rect.height >= best.height)
+                << where << Describe(dialog.controls[a]) << " clips its text: " << Describe(rect) << " for "
+                << best.width << "x" << best.height;
+        }
         for (size_t b = 0; b < built.size(); ++b) {
             if (b == a || !shown(b))
                 continue;
