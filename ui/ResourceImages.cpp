@@ -17,7 +17,7 @@ struct NamedResource {
 
 constexpr NamedResource kBitmaps[] = {
     {IDB_LAMP_RED, "lamp_red.png", "lamp_red@2x.png"},
-    {IDB_TARNWELL, "tarnwell.png", nullptr},
+    {IDB_TARNWELL, "tarnwell.png", "tarnwell@2x.png"},
     {IDB_LAMP_DARKGREEN, "lamp_darkgreen.png", "lamp_darkgreen@2x.png"},
     {IDB_LAMP_BRIGHTGREEN, "lamp_brightgreen.png", "lamp_brightgreen@2x.png"},
     {IDB_LAMP_YELLOW, "lamp_yellow.png", "lamp_yellow@2x.png"},

@@ -71,6 +71,7 @@ TEST(uiEmbeddedFiles, PicturesHaveTheirSizeAndColourType)
         {"qvx128.png", 128, 128, 6, {}},
         {"qvx256.png", 256, 256, 6, {}},
         {"tarnwell.png", 337, 260, 3, {}},
+        {"tarnwell@2x.png", 674, 520, 3, {}},
     };
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     for (const Picture& p : pictures) {

@@ -763,25 +763,32 @@ def _scene(x, y):
     return _mix(colour, (236, 220, 200), 0.10 * band * (1 - depth))
 
 
-def _instrument(pixels):
-    """A level transmitter on a post at the left shore: pole, head, antenna."""
+def _instrument(pixels, scale=1):
+    """A level transmitter on a post at the left shore: pole, head, antenna.
+    Drawn on the 1x pixel grid; at double scale each of its pixels is a 2 x 2
+    block, which keeps its straight edges sharp."""
+    def put(x, y, colour):
+        for dy in range(scale):
+            for dx in range(scale):
+                pixels[y * scale + dy][x * scale + dx] = colour(pixels[y * scale + dy][x * scale + dx])
+
     dark = (34, 40, 46)
     for y in range(HORIZON - 30, HORIZON + 2):
         for x in (40, 41):
-            pixels[y][x] = dark
+            put(x, y, lambda _: dark)
     for y in range(HORIZON - 40, HORIZON - 30):
         for x in range(35, 47):
             edge = x in (35, 46) or y in (HORIZON - 40, HORIZON - 31)
-            pixels[y][x] = dark if edge else (196, 200, 206)
-    pixels[HORIZON - 36][43] = (0, 200, 0)
-    pixels[HORIZON - 36][44] = (0, 200, 0)
+            put(x, y, lambda _, edge=edge: dark if edge else (196, 200, 206))
+    put(43, HORIZON - 36, lambda _: (0, 200, 0))
+    put(44, HORIZON - 36, lambda _: (0, 200, 0))
     for y in range(HORIZON - 52, HORIZON - 40):
-        pixels[y][38] = dark
+        put(38, y, lambda _: dark)
     # its reflection, broken up by the ripples
     for y in range(HORIZON, HORIZON + 30):
         if y % 3:
             for x in (40, 41):
-                pixels[y][x] = _mix(pixels[y][x], dark, 0.35)
+                put(x, y, lambda c: _mix(c, dark, 0.35))
 
 
 def median_cut(colours, count):
@@ -815,10 +822,10 @@ def median_cut(colours, count):
     return sorted(set(palette))
 
 
-def make_company_picture(path):
-    w, h = PICTURE_W, PICTURE_H
-    pixels = [[_scene(x + 0.5, y + 0.5) for x in range(w)] for y in range(h)]
-    _instrument(pixels)
+def make_company_picture(path, scale=1):
+    w, h = PICTURE_W * scale, PICTURE_H * scale
+    pixels = [[_scene((x + 0.5) / scale, (y + 0.5) / scale) for x in range(w)] for y in range(h)]
+    _instrument(pixels, scale)
 
     font = TrueTypeFont(FONT)
     lines = [  # text, pixel size, baseline, colour, letter spacing
@@ -826,9 +833,10 @@ def make_company_picture(path):
         ("Field instrumentation", 17, 104, (236, 240, 248), 0.6),
     ]
     for text, size, baseline, colour, tracking in lines:
+        size, baseline, tracking = size * scale, baseline * scale, tracking * scale
         x = (w - text_width(font, text, size, tracking)) / 2
         polys, _ = text_polygons(font, text, size, x, baseline, tracking)
-        shadow = coverage([[(px + 1.5, py + 2) for px, py in p] for p in polys], w, h)
+        shadow = coverage([[(px + 1.5 * scale, py + 2 * scale) for px, py in p] for p in polys], w, h)
         cov = coverage(polys, w, h)
         for y in range(h):
             for xx in range(w):
@@ -837,9 +845,10 @@ def make_company_picture(path):
                 if cov[y][xx]:
                     pixels[y][xx] = _mix(pixels[y][xx], colour, cov[y][xx])
     # a thin rule between the name and the line beneath it
-    for xx in range(118, 220):
-        t = 1 - abs(xx - 168.5) / 51
-        pixels[85][xx] = _mix(pixels[85][xx], (255, 255, 255), 0.8 * min(1.0, 3 * t))
+    for xx in range(118 * scale, 220 * scale):
+        t = 1 - abs((xx + 0.5) / scale - 0.5 - 168.5) / 51
+        for yy in range(85 * scale, 86 * scale):
+            pixels[yy][xx] = _mix(pixels[yy][xx], (255, 255, 255), 0.8 * min(1.0, 3 * t))
 
     rgb = [[tuple(int(round(min(max(v, 0), 255))) for v in px) for px in row] for row in pixels]
     counts = {}
@@ -899,6 +908,7 @@ def main():
                        ("qvx128.png", 128), ("qvx256.png", 256)]:
         make_icon(os.path.join(out, name), size)
     make_company_picture(os.path.join(out, "tarnwell.png"))
+    make_company_picture(os.path.join(out, "tarnwell@2x.png"), scale=2)
     make_warning_sound(os.path.join(out, "warning.wav"))
 
 

@@ -36,7 +36,7 @@ TEST(ResourceImages, LampsAreRoundOnATransparentGroundAtBothScales)
     }
 }
 
-TEST(ResourceImages, ToolbarPicturesAndIconComeAtDoubleScaleToo)
+TEST(ResourceImages, ToolbarPicturesCompanyPictureAndIconComeAtDoubleScaleToo)
 {
     for (int index = 0; index < 9; ++index) {
         const wxBitmapBundle button = LoadToolbarImage(index);
@@ -52,6 +52,10 @@ TEST(ResourceImages, ToolbarPicturesAndIconComeAtDoubleScaleToo)
         EXPECT_GT(opaque, 100) << index;
     }
     EXPECT_FALSE(LoadToolbarImage(9).IsOk());
+
+    const wxBitmapBundle company = LoadResBitmapBundle(IDB_TARNWELL);
+    EXPECT_EQ(company.GetDefaultSize(), wxSize(337, 260));
+    EXPECT_EQ(company.GetBitmap(wxSize(674, 520)).GetSize(), wxSize(674, 520));
 
     const wxIconBundle icons = LoadAppIcons();
     for (int size : {16, 32, 48, 64, 128, 256})
