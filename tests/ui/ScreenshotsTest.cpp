@@ -13,6 +13,7 @@
 #include "ui/TemplateBuilder.h"
 #include "ui/res/Resource.h"
 
+#include <wx/gauge.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -63,6 +64,8 @@ protected:
 TEST_F(Screenshots, EveryWindow)
 {
     ASSERT_TRUE(Start());
+    // Part of the way through, so that the picture shows the bar.
+    View()->m_progress->SetValue(40);
     Capture(Frame(), m_dir + "/main-busy.png");
     BecomeIdle();
     Capture(Frame(), m_dir + "/main-idle.png");
