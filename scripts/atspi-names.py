@@ -3,7 +3,8 @@
 window: every toolbar button, text field and spin button with its role and
 accessible name, through AT-SPI (Debian: python3-pyatspi). Run it inside
 the program's D-Bus session; scripts/atspi-names.sh does all of that.
-Exits 1 when one of them has no name."""
+Exits 1 when one of them has no name, 2 when the window or its toolbar
+and fields are not there."""
 
 import sys
 import time
@@ -50,6 +51,10 @@ def main():
         print("%-32s %-13s %s" % (where, role, repr(name) if name else "(no name)"))
         unnamed += not name
     print("%d controls, %d without a name" % (len(found), unnamed))
+    buttons = sum(1 for where, role, _ in found if where.endswith("tool bar") and role == "push button")
+    if buttons == 0 or len(found) == buttons:
+        print("atspi-names: no toolbar buttons or no fields found", file=sys.stderr)
+        return 2
     return 1 if unnamed else 0
 
 

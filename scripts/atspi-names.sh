@@ -3,7 +3,8 @@
 # D-Bus session and accessibility bus, prints the accessible names a screen
 # reader finds (scripts/atspi-names.py, run by the system Python, which has
 # Debian's pyatspi) and ends the program again.
-# Needs python3-pyatspi and at-spi2-core (Debian).     scripts/atspi-names.sh [BUILD_DIR]
+# Needs python3-pyatspi and at-spi2-core (Debian). Exits non-zero when a
+# control has no name or the program ended early.     scripts/atspi-names.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-${QVX_BUILD_DIR:-$here/../build}}" && pwd)
@@ -24,4 +25,8 @@ sim=$!
 for _ in $(seq 100); do [ -e "$VESK_PORTS_DIR/com1" ] && break; sleep 0.05; done
 "$build/bin/qvx-configuration" >/dev/null 2>&1 &
 program=$!
-/usr/bin/python3 "$here/atspi-names.py" qvx-configuration
+status=0
+/usr/bin/python3 "$here/atspi-names.py" qvx-configuration || status=$?
+# The program has to be alive still: a crash on the way is a failure too.
+kill -0 "$program" 2>/dev/null || { echo "atspi-names: the program ended early" >&2; status=3; }
+exit "$status"
