@@ -16,7 +16,9 @@ fi
 home=$(mktemp -d)
 trap 'kill "${program:-}" "${sim:-}" 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
-export VESK_PORTS_DIR=$home/ports GTK_A11Y=atspi NO_AT_BRIDGE=0
+export VESK_PORTS_DIR=$home/ports
+# The bridge to the accessibility bus is what is under test here.
+unset NO_AT_BRIDGE
 mkdir -p "$XDG_RUNTIME_DIR" "$VESK_PORTS_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 "$build/bin/vesk-regsvr" "$build/lib/libvesk_com.so" >/dev/null
