@@ -248,7 +248,33 @@ void CentreVertically(wxWindow* label)
         label->SetSize(rect.x, rect.y + (rect.height - best) / 2, rect.width, best);
 }
 
-wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxRect& rect)
+// A picture larger than an icon (the company picture) covers its template
+// rectangle, keeping its proportions (what runs over is cut off evenly on
+// both sides), so that it grows with the form; lamps and icons keep their
+// pixel size, which keeps them sharp.
+wxBitmapBundle FitPicture(const wxBitmapBundle& picture, const wxSize& room)
+{
+    constexpr int kIconSize = 64;
+    const wxSize size = picture.GetDefaultSize();
+    if (!picture.IsOk() || size.x <= kIconSize || size.y <= kIconSize || room.x <= 0 || room.y <= 0 || size == room)
+        return picture;
+    // Both scales are made from the largest drawing there is.
+    const wxImage source = picture.GetBitmap(size * 2).ConvertToImage();
+    const auto cover = [&](int factor) {
+        const wxSize want = room * factor;
+        const double scale = std::max(static_cast<double>(want.x) / source.GetWidth(),
+                                      static_cast<double>(want.y) / source.GetHeight());
+        const wxSize scaled(std::max(want.x, wxRound(source.GetWidth() * scale)),
+                            std::max(want.y, wxRound(source.GetHeight() * scale)));
+        const wxImage image = source.Scale(scaled.x, scaled.y, wxIMAGE_QUALITY_HIGH);
+        return wxBitmap(image.GetSubImage(wxRect(wxPoint((scaled.x - want.x) / 2, (scaled.y - want.y) / 2), want)));
+    };
+    return wxBitmapBundle::FromBitmaps(cover(1), cover(2));
+}
+
+// rect: the control's place; window: the whole window's, which a picture
+// does not leave.
+wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxRect& rect, const wxRect& window)
 {
     const int id = line.id < 0 ? wxID_ANY : WindowIdOf(line.id);
     const wxString text = wxString::FromUTF8(line.text ? line.text : "");
@@ -303,7 +329,7 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
     case ControlKind::Bitmap:
     case ControlKind::Icon: {
         // A picture control takes the size of its picture.
-        const wxBitmapBundle bitmap = LoadResBitmapBundle(line.image);
+        const wxBitmapBundle bitmap = FitPicture(LoadResBitmapBundle(line.image), rect.Intersect(window).GetSize());
         return new wxStaticBitmap(parent, id, bitmap, pos, bitmap.IsOk() ? bitmap.GetDefaultSize() : size);
     }
     case ControlKind::UpDown:
@@ -441,19 +467,20 @@ wxWindow* FindControl(const wxWindow* parent, int templateId)
 void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
 {
     const DialogUnits units = MeasureDialogUnits(DesktopFont());
+    const wxRect window = units.ToPixels(0, 0, dialog.cx, dialog.cy);
 
     // Group boxes first, so that they lie below the controls they frame;
     // creation order is also the tab order, which group boxes do not take part in.
     for (const ControlTemplate& line : dialog.controls)
         if (line.kind == ControlKind::GroupBox)
-            CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy));
+            CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy), window);
 
     wxWindow* previous = nullptr;
     for (size_t index = 0; index < dialog.controls.size(); ++index) {
         const ControlTemplate& line = dialog.controls[index];
         if (line.kind == ControlKind::GroupBox)
             continue;
-        wxWindow* control = CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy));
+        wxWindow* control = CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy), window);
         UseCompactStyle(control);
         if (line.kind == ControlKind::Label && (line.style & CS_VCENTER))
             CentreVertically(control);

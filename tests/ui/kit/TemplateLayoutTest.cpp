@@ -5,10 +5,12 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "ui/TemplateBuilder.h"
+#include "ui/res/Resource.h"
 #include "ui/res/Templates.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 
 #include <gtk/gtk.h>
@@ -142,6 +144,36 @@ TEST(TemplateLayout, EveryTemplateFitsAtEveryDesktopFontSize)
         previous = units;
         for (const DialogTemplate& dialog : DialogTemplates())
             CheckLayout(dialog, points);
+    }
+}
+
+// The company picture grows with the dialog it covers; lamps and icons
+// keep their pixel size.
+TEST(TemplateLayout, CompanyPictureCoversItsDialogAtEveryDesktopFontSize)
+{
+    for (int points : {9, 13}) {
+        DesktopFontSize font(points);
+        for (int id : {IDD_TARNWELL, IDD_QVXCONFIGURATION_FORM}) {
+            const DialogTemplate* dialog = FindDialogTemplate(id);
+            ASSERT_NE(dialog, nullptr);
+            auto* frame = new wxFrame(nullptr, wxID_ANY, "pictures");
+            auto* form = new wxPanel(frame);
+            BuildTemplateControls(form, *dialog);
+            const wxSize client = TemplateClientSize(*dialog);
+            for (wxWindow* child : form->GetChildren()) {
+                auto* picture = dynamic_cast<wxStaticBitmap*>(child);
+                if (!picture)
+                    continue;
+                const wxSize size = picture->GetBitmap().GetSize();
+                if (id == IDD_TARNWELL) {
+                    EXPECT_NEAR(size.x, client.x, 2) << points;
+                    EXPECT_NEAR(size.y, client.y, 2) << points;
+                } else {
+                    EXPECT_EQ(size, wxSize(16, 16)) << points << " lamp " << child->GetId();
+                }
+            }
+            frame->Destroy();
+        }
     }
 }
 
