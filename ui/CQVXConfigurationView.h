@@ -81,6 +81,8 @@ public:
     wxFrame* PreviewReport();
     // The report as a one-page PDF file; false after a message box.
     bool WriteReportPdf(const wxString& path);
+    // The report's PDF written to fd; 0, or the errno of the failed write.
+    int RenderReportPdf(int fd);
 
     // The engine's timer.
     void SetTimer(unsigned milliseconds) override;

@@ -3,6 +3,7 @@
 // Print, Print Preview and PDF commands around it.
 #include "ui/CQVXConfigurationView.h"
 
+#include "platform/ReplaceFile.h"
 #include "ui/CQVXPrintPreview.h"
 #include "ui/CQVXPreviewFrame.h"
 #include "ui/CQVXPrintout.h"
@@ -24,6 +25,7 @@
 #include <gtk/gtkunixprint.h>
 #include <pango/pangocairo.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
@@ -506,7 +508,35 @@ wxFrame* CQVXConfigurationView::PreviewReport()
 bool CQVXConfigurationView::WriteReportPdf(const wxString& path)
 {
     PagesToRecord();
+    // Written beside the file and renamed over it when complete: a failure
+    // leaves neither half a PDF nor a lost old one.
+    const int err = ReplaceFile(std::string(path.fn_str()), [this](int fd) { return RenderReportPdf(fd); });
+    if (err != 0)
+        AfxMessageBox(FormatResString(IDS_PDF_WRITE_FAILED, path, wxString::FromUTF8(SystemErrorText(err))),
+                      MB_OK | MB_ICONEXCLAMATION);
+    return err == 0;
+}
 
+namespace {
+
+// Where cairo's PDF goes, and the first error of writing it.
+struct PdfSink {
+    int fd;
+    int error = 0;
+};
+
+cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* sink = static_cast<PdfSink*>(closure);
+    if (sink->error == 0)
+        sink->error = WriteAll(sink->fd, data, length);
+    return sink->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+int CQVXConfigurationView::RenderReportPdf(int fd)
+{
     // The paper of the user's locale, as GTK's "Print to File" takes it.
     GtkPaperSize* paper = gtk_paper_size_new(nullptr);
     const double width = gtk_paper_size_get_width(paper, GTK_UNIT_POINTS);
@@ -515,10 +545,8 @@ bool CQVXConfigurationView::WriteReportPdf(const wxString& path)
                          wxRound(gtk_paper_size_get_height(paper, GTK_UNIT_MM)));
     gtk_paper_size_free(paper);
 
-    // Written beside the file and renamed over it when complete: a failure
-    // leaves neither half a PDF nor a lost old one.
-    const wxString part = path + ".part";
-    cairo_surface_t* surface = cairo_pdf_surface_create(part.fn_str(), width, height);
+    PdfSink sink{fd};
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(WritePdfBytes, &sink, width, height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
                                    (ResString(IDS_REPORT_TITLE) + ": " + GetDocument()->GetUserReadableName()).utf8_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, ResString(IDS_APP_NAME).utf8_str());
@@ -531,17 +559,10 @@ bool CQVXConfigurationView::WriteReportPdf(const wxString& path)
     cairo_show_page(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    {
-        // The box below says what went wrong, not wx's log window.
-        wxLogNull quiet;
-        written = written && wxRenameFile(part, path, true);
-        if (!written && wxFileExists(part))
-            wxRemoveFile(part);
-    }
-    if (!written) {
-        AfxMessageBox(FormatResString(IDS_PDF_FAILED, path), MB_OK | MB_ICONEXCLAMATION);
-    }
-    return written;
+    if (sink.error != 0)
+        return sink.error;
+    // Cairo's own failure (no memory, a bad font) names no errno.
+    return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;
 }
