@@ -1,7 +1,7 @@
 #include "engine/StatusTexts.h"
 
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 namespace {
 

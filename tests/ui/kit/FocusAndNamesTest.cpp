@@ -4,14 +4,14 @@
 // an accessible name.
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/CPLVInformation.h"
-#include "ui/CPageHart.h"
-#include "ui/CPageModbus.h"
-#include "ui/CPagePLV1.h"
-#include "ui/TemplateBuilder.h"
+#include "res/Resource.h"
+#include "res/Templates.h"
+#include "ui/dialogs/CPLVInformation.h"
 #include "ui/kit/Accessibility.h"
-#include "ui/res/Resource.h"
-#include "ui/res/Templates.h"
+#include "ui/kit/TemplateBuilder.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPageModbus.h"
+#include "ui/pages/CPagePLV1.h"
 
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>

@@ -1,8 +1,8 @@
 // The pictures as the windows load them: transparent where nothing is
 // drawn, so no square of another background shows round a lamp, and with
 // a picture of twice the size for screens that draw at double scale.
-#include "ui/ResourceImages.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/kit/ResourceImages.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

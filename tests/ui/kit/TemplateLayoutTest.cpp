@@ -4,9 +4,9 @@
 // around it.
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/TemplateBuilder.h"
-#include "ui/res/Resource.h"
-#include "ui/res/Templates.h"
+#include "res/Resource.h"
+#include "res/Templates.h"
+#include "ui/kit/TemplateBuilder.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>
