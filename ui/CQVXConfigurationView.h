@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+class CCommLamp;
 class CPageAlarms;
 class CPageHart;
 class CPageModbus;
@@ -136,6 +137,8 @@ private:
     void ConfigureLink();
 
     void OnTimerEvent(wxTimerEvent& event);
+    // Fewer idle and update-UI passes while an operation runs.
+    void LimitIdleWhileBusy();
     void OnUpdateIdleCommand(wxUpdateUIEvent& event);
     void OnUpdateBusyCommand(wxUpdateUIEvent& event);
     void OnOperationCommand(wxCommandEvent& event);
@@ -151,7 +154,9 @@ private:
     bool CommandsOff() const;
 
     wxPanel* m_pForm = nullptr;
+    CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
+    bool m_bIdleLimited = false;
     bool m_bOpen = false;
     unsigned m_nClosePumpMs = 1000;
     // Which green lamp the next CommOk shows; kept across operations.
