@@ -343,9 +343,9 @@ def lamp_shapes(size, colour):
         return _shade(colour, 0.35 - 0.8 * d if d > 0.44 else 0.35 * (1 - d / 0.44))
 
     return [
-        (_disc(8, 8, 7.5), _flat(_shade(colour, -0.6))),
-        (_disc(8, 8, 7.5 - rim), face),
-        (_disc(6.0, 5.8, 1.7), _flat(_shade(colour, 0.75))),
+        ("disc", 8, 8, 7.5, ("flat", _shade(colour, -0.6))),
+        ("disc", 8, 8, 7.5 - rim, ("shaded", face)),
+        ("disc", 6.0, 5.8, 1.7, ("flat", _shade(colour, 0.75))),
     ]
 
 
@@ -360,8 +360,9 @@ def make_lamp(path, colour, size=16):
 # round parts are smooth) and written as the scalable SVG.
 #
 # A shape is ("rect", x0, y0, x1, y1, corner radius, fill) or
-# ("disc", cx, cy, r, fill); a fill is ("flat", rgb) or
-# ("vertical", top rgb, bottom rgb, y0, y1), a top-to-bottom gradient.
+# ("disc", cx, cy, r, fill); a fill is ("flat", rgb),
+# ("vertical", top rgb, bottom rgb, y0, y1), a top-to-bottom gradient, or
+# ("shaded", colour(x, y)).
 
 def _inside(shape):
     if shape[0] == "rect":
@@ -382,6 +383,8 @@ def _colour(fill):
     if fill[0] == "flat":
         c = fill[1]
         return lambda x, y: c
+    if fill[0] == "shaded":  # colour(x, y) of its own (the lamps' faces; PNG only)
+        return fill[1]
     _, top, bottom, y0, y1 = fill
 
     def colour(x, y):
