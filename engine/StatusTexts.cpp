@@ -60,8 +60,12 @@ wxString PLVStatusText(std::uint32_t deviceStatus, int plv, bool disabled)
 wxString ChannelFieldText(std::uint16_t channelStatus, float value)
 {
     if ((channelStatus & kShownChannelBits) == 0) {
-        // The C locale's decimal point, whatever the user's locale is.
-        return "\r\n\t" + wxString::FromCDouble(static_cast<double>(value), 3);
+        // The C locale's decimal point, whatever the user's locale is. A value
+        // that rounds to zero shows no sign: "-0.000" reads as a fault.
+        wxString number = wxString::FromCDouble(static_cast<double>(value), 3);
+        if (number == "-0.000")
+            number = "0.000";
+        return "\r\n\t" + number;
     }
     if (channelStatus & kNoHartBit)
         return ResString(IDS_NO_HART) + "\r\n";

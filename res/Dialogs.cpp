@@ -233,3 +233,8 @@ const DialogTemplate* FindDialogTemplate(int id)
             return &dialog;
     return nullptr;
 }
+
+std::span<const DialogTemplate> DialogTemplates()
+{
+    return kTemplates;
+}

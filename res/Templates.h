@@ -78,6 +78,9 @@ struct DialogTemplate {
 // The dialog template of that identifier, or nullptr.
 const DialogTemplate* FindDialogTemplate(int id);
 
+// Every dialog template of the program.
+std::span<const DialogTemplate> DialogTemplates();
+
 // Menus: a flat list in which a popup opens a level and End closes it.
 enum class MenuLine { Popup, Item, Separator, End };
 

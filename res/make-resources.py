@@ -2,10 +2,12 @@
 """Draws the program's pictures and synthesises its warning sound.
 
 Run by hand after changing a picture; the build only embeds the files it
-writes (toolbar.png, lamp_*.png, qvx*.png, tarnwell.png, warning.wav) and
+writes (toolbar*.png, lamp_*.png, qvx*.png, tarnwell*.png, warning.wav) and
 never runs this; the install step puts qvx*.png and qvx.svg into the desktop's
-icon theme. Python 3 standard library only. The company picture's
-lettering is rendered from Liberation Sans Bold (Debian: fonts-liberation).
+icon theme. Pictures named NAME@2x.png are the same pictures at double scale,
+for screens that draw at twice the size. Python 3 standard library only. The
+company picture's lettering is rendered from Liberation Sans Bold (Debian:
+fonts-liberation).
 The output depends on nothing but this script, the font and zlib: no dates
 or other varying chunks go into the files.
 
@@ -287,42 +289,68 @@ def art_rows(art, width, height):
     return rows
 
 
-def make_toolbar(path):
-    strip = [[] for _ in range(BUTTON_H)]
+def scale2x(rows):
+    """Doubles pixel art with the Scale2x rule: each pixel becomes four, and
+    a corner takes a neighbour's colour where two neighbours meet on a
+    diagonal, so slanted edges stay sharp instead of turning into steps."""
+    h, w = len(rows), len(rows[0])
+    out = [[None] * (2 * w) for _ in range(2 * h)]
+    for y in range(h):
+        for x in range(w):
+            p = rows[y][x]
+            a = rows[y - 1][x] if y > 0 else p
+            b = rows[y][x + 1] if x + 1 < w else p
+            c = rows[y][x - 1] if x > 0 else p
+            d = rows[y + 1][x] if y + 1 < h else p
+            e0 = a if c == a and c != d and a != b else p
+            e1 = b if a == b and a != c and b != d else p
+            e2 = c if d == c and d != b and c != a else p
+            e3 = d if b == d and b != a and d != c else p
+            out[2 * y][2 * x], out[2 * y][2 * x + 1] = e0, e1
+            out[2 * y + 1][2 * x], out[2 * y + 1][2 * x + 1] = e2, e3
+    return ["".join(r) for r in out]
+
+
+def make_toolbar(path, scale=1):
+    strip = [[] for _ in range(BUTTON_H * scale)]
     for art in TOOLBAR:
-        for y, row in enumerate(art_rows(art, BUTTON_W, BUTTON_H)):
+        rows = art_rows(art, BUTTON_W, BUTTON_H)
+        if scale == 2:
+            rows = scale2x(rows)
+        for y, row in enumerate(rows):
             for ch in row:
                 strip[y].append((0, 0, 0, 0) if ch == "." else CLASSIC[ch] + (255,))
     write_rgba_png(path, strip)
 
 
 # --------------------------------------------------------------------------
-# Lamps: a 16-pixel disc with a black rim and a highlight, on dialog grey
+# Lamps: a disc with a dark rim, lit from the upper left, on a transparent
+# ground, drawn from shapes at 16 pixels and again at 32 for double scale.
 
-LAMP_GREY = (192, 192, 192)
+def _shade(colour, t):
+    """t < 0 darkens towards black, t > 0 lightens towards white."""
+    target = (0, 0, 0) if t < 0 else (255, 255, 255)
+    return tuple(c + (d - c) * abs(t) for c, d in zip(colour, target))
 
 
-def make_lamp(path, colour):
-    palette = [LAMP_GREY, (0, 0, 0), colour, (255, 255, 255)]
+def lamp_shapes(size, colour):
+    pixel = 16 / size
+    rim = max(1.0, size / 16) * pixel  # one pixel at 16, two at 32
 
-    def inside(x, y):
-        return 0 <= x < 16 and 0 <= y < 16 and math.hypot(x + 0.5 - 8, y + 0.5 - 8) <= 8.0
+    def face(x, y):
+        # brighter towards the upper left, darker at the lower right
+        d = math.hypot(x - 6.0, y - 6.0) / 9.0
+        return _shade(colour, 0.35 - 0.8 * d if d > 0.44 else 0.35 * (1 - d / 0.44))
 
-    highlight = {(5, 4), (6, 4), (4, 5), (5, 5), (6, 5), (4, 6), (5, 6)}
-    pixels = []
-    for y in range(16):
-        row = []
-        for x in range(16):
-            if not inside(x, y):
-                row.append(0)
-            elif not all(inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
-                row.append(1)  # rim: one pixel wide all round
-            elif (x, y) in highlight:
-                row.append(3)
-            else:
-                row.append(2)
-        pixels.append(row)
-    write_palette_png(path, pixels, palette)
+    return [
+        ("disc", 8, 8, 7.5, ("flat", _shade(colour, -0.6))),
+        ("disc", 8, 8, 7.5 - rim, ("shaded", face)),
+        ("disc", 6.0, 5.8, 1.7, ("flat", _shade(colour, 0.75))),
+    ]
+
+
+def make_lamp(path, colour, size=16):
+    write_rgba_png(path, render_shapes(size, lamp_shapes(size, colour), ss=8))
 
 
 # --------------------------------------------------------------------------
@@ -332,8 +360,9 @@ def make_lamp(path, colour):
 # round parts are smooth) and written as the scalable SVG.
 #
 # A shape is ("rect", x0, y0, x1, y1, corner radius, fill) or
-# ("disc", cx, cy, r, fill); a fill is ("flat", rgb) or
-# ("vertical", top rgb, bottom rgb, y0, y1), a top-to-bottom gradient.
+# ("disc", cx, cy, r, fill); a fill is ("flat", rgb),
+# ("vertical", top rgb, bottom rgb, y0, y1), a top-to-bottom gradient, or
+# ("shaded", colour(x, y)).
 
 def _inside(shape):
     if shape[0] == "rect":
@@ -354,6 +383,8 @@ def _colour(fill):
     if fill[0] == "flat":
         c = fill[1]
         return lambda x, y: c
+    if fill[0] == "shaded":  # colour(x, y) of its own (the lamps' faces; PNG only)
+        return fill[1]
     _, top, bottom, y0, y1 = fill
 
     def colour(x, y):
@@ -797,25 +828,32 @@ def _scene(x, y):
     return _mix(colour, (236, 220, 200), 0.10 * band * (1 - depth))
 
 
-def _instrument(pixels):
-    """A level transmitter on a post at the left shore: pole, head, antenna."""
+def _instrument(pixels, scale=1):
+    """A level transmitter on a post at the left shore: pole, head, antenna.
+    Drawn on the 1x pixel grid; at double scale each of its pixels is a 2 x 2
+    block, which keeps its straight edges sharp."""
+    def put(x, y, colour):
+        for dy in range(scale):
+            for dx in range(scale):
+                pixels[y * scale + dy][x * scale + dx] = colour(pixels[y * scale + dy][x * scale + dx])
+
     dark = (34, 40, 46)
     for y in range(HORIZON - 30, HORIZON + 2):
         for x in (40, 41):
-            pixels[y][x] = dark
+            put(x, y, lambda _: dark)
     for y in range(HORIZON - 40, HORIZON - 30):
         for x in range(35, 47):
             edge = x in (35, 46) or y in (HORIZON - 40, HORIZON - 31)
-            pixels[y][x] = dark if edge else (196, 200, 206)
-    pixels[HORIZON - 36][43] = (0, 200, 0)
-    pixels[HORIZON - 36][44] = (0, 200, 0)
+            put(x, y, lambda _, edge=edge: dark if edge else (196, 200, 206))
+    put(43, HORIZON - 36, lambda _: (0, 200, 0))
+    put(44, HORIZON - 36, lambda _: (0, 200, 0))
     for y in range(HORIZON - 52, HORIZON - 40):
-        pixels[y][38] = dark
+        put(38, y, lambda _: dark)
     # its reflection, broken up by the ripples
     for y in range(HORIZON, HORIZON + 30):
         if y % 3:
             for x in (40, 41):
-                pixels[y][x] = _mix(pixels[y][x], dark, 0.35)
+                put(x, y, lambda c: _mix(c, dark, 0.35))
 
 
 def median_cut(colours, count):
@@ -849,10 +887,10 @@ def median_cut(colours, count):
     return sorted(set(palette))
 
 
-def make_company_picture(path):
-    w, h = PICTURE_W, PICTURE_H
-    pixels = [[_scene(x + 0.5, y + 0.5) for x in range(w)] for y in range(h)]
-    _instrument(pixels)
+def make_company_picture(path, scale=1):
+    w, h = PICTURE_W * scale, PICTURE_H * scale
+    pixels = [[_scene((x + 0.5) / scale, (y + 0.5) / scale) for x in range(w)] for y in range(h)]
+    _instrument(pixels, scale)
 
     font = TrueTypeFont(FONT)
     lines = [  # text, pixel size, baseline, colour, letter spacing
@@ -860,9 +898,10 @@ def make_company_picture(path):
         ("Field instrumentation", 17, 104, (236, 240, 248), 0.6),
     ]
     for text, size, baseline, colour, tracking in lines:
+        size, baseline, tracking = size * scale, baseline * scale, tracking * scale
         x = (w - text_width(font, text, size, tracking)) / 2
         polys, _ = text_polygons(font, text, size, x, baseline, tracking)
-        shadow = coverage([[(px + 1.5, py + 2) for px, py in p] for p in polys], w, h)
+        shadow = coverage([[(px + 1.5 * scale, py + 2 * scale) for px, py in p] for p in polys], w, h)
         cov = coverage(polys, w, h)
         for y in range(h):
             for xx in range(w):
@@ -871,9 +910,10 @@ def make_company_picture(path):
                 if cov[y][xx]:
                     pixels[y][xx] = _mix(pixels[y][xx], colour, cov[y][xx])
     # a thin rule between the name and the line beneath it
-    for xx in range(118, 220):
-        t = 1 - abs(xx - 168.5) / 51
-        pixels[85][xx] = _mix(pixels[85][xx], (255, 255, 255), 0.8 * min(1.0, 3 * t))
+    for xx in range(118 * scale, 220 * scale):
+        t = 1 - abs((xx + 0.5) / scale - 0.5 - 168.5) / 51
+        for yy in range(85 * scale, 86 * scale):
+            pixels[yy][xx] = _mix(pixels[yy][xx], (255, 255, 255), 0.8 * min(1.0, 3 * t))
 
     rgb = [[tuple(int(round(min(max(v, 0), 255))) for v in px) for px in row] for row in pixels]
     counts = {}
@@ -924,13 +964,16 @@ def make_warning_sound(path):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     make_toolbar(os.path.join(out, "toolbar.png"))
+    make_toolbar(os.path.join(out, "toolbar@2x.png"), scale=2)
     for name, colour in [("red", (255, 0, 0)), ("darkgreen", (0, 128, 0)),
                          ("brightgreen", (0, 255, 0)), ("yellow", (255, 255, 0))]:
         make_lamp(os.path.join(out, "lamp_%s.png" % name), colour)
+        make_lamp(os.path.join(out, "lamp_%s@2x.png" % name), colour, size=32)
     for name, size in ICON_SIZES:
         make_icon(os.path.join(out, name), size)
     make_icon_svg(os.path.join(out, "qvx.svg"))
     make_company_picture(os.path.join(out, "tarnwell.png"))
+    make_company_picture(os.path.join(out, "tarnwell@2x.png"), scale=2)
     make_warning_sound(os.path.join(out, "warning.wav"))
 
 

@@ -13,6 +13,7 @@
 #include "ui/dialogs/CTrendsWindow.h"
 #include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/ResourceImages.h"
+#include "ui/kit/Accessibility.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>
@@ -172,13 +173,17 @@ bool CMainFrame::CreateToolbar()
             m_wndToolBar->AddSeparator();
             continue;
         }
-        const wxBitmap bitmap = LoadToolbarImage(image++);
+        const wxBitmapBundle bitmap = LoadToolbarImage(image++);
         if (!bitmap.IsOk())
             return false;
         m_wndToolBar->AddTool(command, wxString(), bitmap, PromptTooltip(command), wxITEM_NORMAL);
         m_wndToolBar->SetToolLongHelp(command, PromptStatusText(command));
     }
-    return m_wndToolBar->Realize();
+    if (!m_wndToolBar->Realize())
+        return false;
+    // The buttons show only pictures; a screen reader says their tooltips.
+    NameToolbarButtons(m_wndToolBar);
+    return true;
 }
 
 bool CMainFrame::CreateStatusLine()

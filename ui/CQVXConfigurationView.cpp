@@ -17,11 +17,17 @@
 #include "ui/pages/CPageModbus.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/textentry.h>
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
 #include <array>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationView, wxView);
@@ -131,11 +137,27 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     if (!frame || !form)
         return false;
     SetFrame(frame);
-    m_pForm = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    // The form keeps its template's size inside a scrolled window that fills
+    // the frame: centred when the frame is larger, scrolled when the screen
+    // is too small for the whole form.
+    auto* scroller = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, TemplateClientSize(*form),
+                                          wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL | wxBORDER_NONE);
+    m_pForm = new wxPanel(scroller, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     m_pForm->Bind(wxEVT_DESTROY, &CQVXConfigurationView::OnFormDestroyed, this);
     BuildTemplateControls(m_pForm, *form);
     m_pLamp = CCommLamp::Gather(m_pForm, kLamps);
     m_pForm->SetClientSize(TemplateClientSize(*form));
+    m_pForm->SetMinSize(m_pForm->GetSize());
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->AddStretchSpacer();
+    column->Add(m_pForm, wxSizerFlags().CentreHorizontal());
+    column->AddStretchSpacer();
+    scroller->SetSizer(column);
+    scroller->SetScrollRate(8, 8);
+    // Bars that stay while they are needed, not GTK's overlay that shows only
+    // under the pointer: a cut-off form has to look cut off.
+    if (GtkWidget* widget = scroller->GetHandle(); widget && GTK_IS_SCROLLED_WINDOW(widget))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
 
     CreateSheet();
     ConfigureLink();
@@ -185,10 +207,18 @@ void CQVXConfigurationView::OnInitialUpdate()
 {
     UpdateData(false);
 
-    // The frame takes the form's size, bars around it.
+    // The frame takes the form's size, bars around it, and cannot be made
+    // smaller than that, unless the screen itself is smaller: then the
+    // frame fits the screen and the form scrolls.
     wxFrame* frame = wxStaticCast(GetFrame(), wxFrame);
     frame->SetClientSize(TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)));
     frame->Layout();
+    const wxRect screen = wxDisplay(frame).GetClientArea();
+    const wxSize whole = frame->GetSize();
+    const wxSize fitting(std::min(whole.x, screen.width), std::min(whole.y, screen.height));
+    frame->SetMinSize(fitting);
+    if (fitting != whole)
+        frame->SetSize(fitting);
 
     // The sheet covers the placeholder's rectangle.
     if (wxWindow* placeholder = FindControl(m_pForm, IDC_SHEET_PLACEHOLDER))
@@ -233,7 +263,8 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
     Activate(false);
     MarkClosed();
     if (deleteWindow && m_pForm) {
-        m_pForm->Destroy();
+        // The scrolled window round the form goes with it.
+        m_pForm->GetParent()->Destroy();
         m_pForm = nullptr;
         m_pLamp = nullptr;
         m_progress = nullptr;

@@ -53,6 +53,9 @@ TEST(StatusTexts, ChannelFieldShowsTheValueOrWhyNot)
         {0x0000, 12.34567f, "\r\n\t12.346"},
         {0x0041, -1.5f, "\r\n\t-1.500"},        // bits 0 and 6 do not hide the value
         {0xFF00, 0.0f, "\r\n\t0.000"},
+        {0x0000, -0.0f, "\r\n\t0.000"},       // no sign on a zero
+        {0x0000, -0.0004f, "\r\n\t0.000"},    // nor on one that rounds to zero
+        {0x0000, -0.0005f, "\r\n\t-0.001"},
         {0x0082, 1.0f, "No HART\r\n"},          // No HART alone
         {0x0006, 1.0f, "Broken Wire\r\nHardware Error\r\n"},
         {0x0038, 1.0f, "Bad Configuration\r\nInput Saturated\r\nInput Out of Table Range\r\n"},

@@ -53,13 +53,17 @@ struct Picture {
 
 TEST(uiEmbeddedFiles, PicturesHaveTheirSizeAndColourType)
 {
-    const Rgb grey{192, 192, 192}, black{0, 0, 0}, white{255, 255, 255};
     const Picture pictures[] = {
         {"toolbar.png", 9 * 17, 16, 6, {}},
-        {"lamp_red.png", 16, 16, 3, {{255, 0, 0}, black, white, grey}},
-        {"lamp_darkgreen.png", 16, 16, 3, {{0, 128, 0}, black, white, grey}},
-        {"lamp_brightgreen.png", 16, 16, 3, {{0, 255, 0}, black, white, grey}},
-        {"lamp_yellow.png", 16, 16, 3, {{255, 255, 0}, black, white, grey}},
+        {"toolbar@2x.png", 9 * 34, 32, 6, {}},
+        {"lamp_red.png", 16, 16, 6, {}},
+        {"lamp_red@2x.png", 32, 32, 6, {}},
+        {"lamp_darkgreen.png", 16, 16, 6, {}},
+        {"lamp_darkgreen@2x.png", 32, 32, 6, {}},
+        {"lamp_brightgreen.png", 16, 16, 6, {}},
+        {"lamp_brightgreen@2x.png", 32, 32, 6, {}},
+        {"lamp_yellow.png", 16, 16, 6, {}},
+        {"lamp_yellow@2x.png", 32, 32, 6, {}},
         {"qvx16.png", 16, 16, 6, {}},
         {"qvx.png", 32, 32, 6, {}},
         {"qvx48.png", 48, 48, 6, {}},
@@ -67,6 +71,7 @@ TEST(uiEmbeddedFiles, PicturesHaveTheirSizeAndColourType)
         {"qvx128.png", 128, 128, 6, {}},
         {"qvx256.png", 256, 256, 6, {}},
         {"tarnwell.png", 337, 260, 3, {}},
+        {"tarnwell@2x.png", 674, 520, 3, {}},
     };
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     for (const Picture& p : pictures) {

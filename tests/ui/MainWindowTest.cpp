@@ -8,6 +8,7 @@
 
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -193,6 +194,45 @@ TEST_F(MainWindowTest, FrameClientAreaIsExactlyTheForm)
     EXPECT_FALSE(placeholder->IsShown());
     EXPECT_EQ(view->m_sheet->GetRect(), placeholder->GetRect());
     EXPECT_EQ(view->m_sheet->GetPageCount(), 3u);
+}
+
+// The frame cannot be made smaller than the whole form; a larger frame
+// keeps the form whole in its middle; where the screen is too small for
+// the whole form, the form scrolls.
+TEST_F(MainWindowTest, FormStaysWholeCentredInALargerFrameAndScrollsInASmallerOne)
+{
+    Frame()->Show();
+    RunEventsFor(100);
+    wxWindow* form = view->GetForm();
+    auto* scroller = dynamic_cast<wxScrolledWindow*>(form->GetParent());
+    ASSERT_NE(scroller, nullptr);
+    const wxSize whole = Frame()->GetSize();
+    EXPECT_EQ(Frame()->GetMinSize(), whole);
+    Frame()->SetSize(whole.x - 200, whole.y - 200);
+    RunEventsFor(100);
+    EXPECT_EQ(Frame()->GetSize(), whole);
+
+    Frame()->SetSize(whole.x + 160, whole.y + 80);
+    RunEventsFor(200);
+    const wxSize room = scroller->GetClientSize();
+    const wxRect placed = form->GetRect();
+    EXPECT_EQ(placed.GetSize(), TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)));
+    EXPECT_NEAR(placed.x, (room.x - placed.width) / 2, 1);
+    EXPECT_NEAR(placed.y, (room.y - placed.height) / 2, 1);
+
+    // As on a screen too small for the form: the frame's minimum is the screen's size.
+    Frame()->SetMinSize(wxSize(400, 300));
+    Frame()->SetSize(400, 300);
+    RunEventsFor(200);
+    EXPECT_TRUE(scroller->IsScrollbarShown(wxVERTICAL));
+    EXPECT_TRUE(scroller->IsScrollbarShown(wxHORIZONTAL));
+    EXPECT_EQ(scroller->GetVirtualSize(), placed.GetSize());
+    // Scrolled to the end, the form's lower right corner shows.
+    scroller->Scroll(scroller->GetVirtualSize().x, scroller->GetVirtualSize().y);
+    RunEventsFor(100);
+    const wxRect end = form->GetRect();
+    EXPECT_TRUE(wxRect(scroller->GetClientSize()).Contains(end.GetBottomRight())) << end.GetBottomRight().x;
+    EXPECT_LT(end.x, 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/pages/CPageHart.h"
 #include "ui/pages/CPagePLV1.h"
 
+#include <wx/gauge.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -69,9 +70,20 @@ protected:
 TEST_F(Screenshots, EveryWindow)
 {
     ASSERT_TRUE(Start());
+    // Part of the way through, so that the picture shows the bar.
+    View()->m_progress->SetValue(40);
     Capture(Frame(), m_dir + "/main-busy.png");
     BecomeIdle();
     Capture(Frame(), m_dir + "/main-idle.png");
+    // Larger: the form in the middle; on a screen too small: scroll bars.
+    const wxSize whole = Frame()->GetSize();
+    Frame()->SetSize(whole.x + 200, whole.y + 120);
+    Capture(Frame(), m_dir + "/main-larger.png");
+    Frame()->SetMinSize(wxSize(whole.x * 2 / 3, whole.y * 2 / 3));
+    Frame()->SetSize(whole.x * 2 / 3, whole.y * 2 / 3);
+    Capture(Frame(), m_dir + "/main-small-screen.png");
+    Frame()->SetMinSize(whole);
+    Frame()->SetSize(whole);
 
     CAboutDlg about;
     CaptureDialog(about, "about");
@@ -83,8 +95,9 @@ TEST_F(Screenshots, EveryWindow)
     identity.m_strModel = "QVX-2000 GATEWAY";
     CaptureDialog(identity, "device-identity");
     CPLVInformation information;
-    information.m_strPLV1Info = "Manufacturer:\tAcme Instruments\r\nDevice Type:\tLevel transmitter\r\n"
-                                "Device ID:\t123456\r\nRevisions:\tHW 2  SW 5";
+    // The identity block as the engine writes it, tabs and all.
+    information.m_strPLV1Info = "Manufacturer:\t\tAcme Instruments\r\nDevice:\t\t\tLevel transmitter\r\n"
+                                "Device ID: \t\t123456\r\nSoftware Revision:\t\t5\r\nHardware Revision:\t\t2\r\n";
     information.m_strPLV2Info = "PLV Disabled";
     CaptureDialog(information, "plv-information");
     DialogCOMPort port;
@@ -155,8 +168,6 @@ TEST_F(Screenshots, PrintPreview)
         App().m_nNumPreviewPages = pages;
         wxFrame* preview = View()->PreviewReport();
         ASSERT_NE(preview, nullptr);
-        // All of it on the screen, or the picture shows black for the rest.
-        preview->SetSize(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
         RunEventsFor(500);
         Capture(preview, m_dir + "/print-preview-" + std::to_string(pages) + ".png");
         preview->Close(true);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 namespace {
 
 class CUiTestApp : public CQVXConfigurationApp {
@@ -13,6 +15,9 @@ public:
     bool OnInit() override
     {
         SetExitOnFrameDelete(false);
+        // GTK reads the desktop's settings (its font above all) when they are
+        // first asked for: now, before the tests move XDG_CONFIG_HOME away.
+        gtk_settings_get_default();
         return true;
     }
     int OnRun() override { return RUN_ALL_TESTS(); }

@@ -40,6 +40,14 @@ int CDialog::DoModal()
     if (!OnInitDialog())
         return IDCANCEL;
     CentreOnParent();
+    // As the classic dialog manager does: the focus starts on the first
+    // control that Tab stops at (read-only fields are none), not on the
+    // first one GTK could focus.
+    for (wxWindow* child : GetChildren())
+        if (child->IsShown() && child->IsEnabled() && child->AcceptsFocusFromKeyboard()) {
+            child->SetFocus();
+            break;
+        }
     return ShowModal() == wxID_OK ? IDOK : IDCANCEL;
 }
 

@@ -5,6 +5,8 @@
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
 
+#include <wx/textctrl.h>
+
 #include <gtk/gtk.h>
 
 namespace {
@@ -102,8 +104,13 @@ void CPropertyPage::MakeDisplayOnly()
 {
     // A disabled template's page only shows what the program writes into
     // it. Disabling it would grey every text under GTK, so its controls
-    // stay enabled but take neither the focus nor any click.
+    // stay enabled but take neither the focus nor any click. Read-only
+    // fields are quiet already (the builder keeps Tab and the text cursor
+    // out of them) and stay selectable, so that their text can be copied
+    // and a screen reader can land on them.
     for (wxWindow* control : GetChildren()) {
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(control); edit && !edit->IsEditable())
+            continue;
         control->SetCanFocus(false);
         control->DisableFocusFromKeyboard();
         // A multi-line field is a text view inside a scrolled window.

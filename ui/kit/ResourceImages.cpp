@@ -12,15 +12,16 @@ namespace {
 struct NamedResource {
     int id;
     const char* file;
+    const char* doubleScale;  // the same picture at twice the size, or nullptr
 };
 
 constexpr NamedResource kBitmaps[] = {
-    {IDB_LAMP_RED, "lamp_red.png"},
-    {IDB_TARNWELL, "tarnwell.png"},
-    {IDB_LAMP_DARKGREEN, "lamp_darkgreen.png"},
-    {IDB_LAMP_BRIGHTGREEN, "lamp_brightgreen.png"},
-    {IDB_LAMP_YELLOW, "lamp_yellow.png"},
-    {IDR_MAINFRAME, "qvx.png"},
+    {IDB_LAMP_RED, "lamp_red.png", "lamp_red@2x.png"},
+    {IDB_TARNWELL, "tarnwell.png", "tarnwell@2x.png"},
+    {IDB_LAMP_DARKGREEN, "lamp_darkgreen.png", "lamp_darkgreen@2x.png"},
+    {IDB_LAMP_BRIGHTGREEN, "lamp_brightgreen.png", "lamp_brightgreen@2x.png"},
+    {IDB_LAMP_YELLOW, "lamp_yellow.png", "lamp_yellow@2x.png"},
+    {IDR_MAINFRAME, "qvx.png", "qvx64.png"},
 };
 
 wxImage LoadPng(const char* file)
@@ -34,25 +35,55 @@ wxImage LoadPng(const char* file)
     return wxImage(stream, wxBITMAP_TYPE_PNG);
 }
 
+const NamedResource* FindBitmap(int id)
+{
+    for (const NamedResource& resource : kBitmaps)
+        if (resource.id == id)
+            return &resource;
+    return nullptr;
+}
+
+// The cell of a strip of equal pictures side by side, or an empty image.
+wxImage StripCell(const wxImage& strip, int index, int width, int height)
+{
+    const wxRect cell(index * width, 0, width, height);
+    if (!strip.IsOk() || index < 0 || cell.GetRight() >= strip.GetWidth() || height > strip.GetHeight())
+        return wxImage();
+    return strip.GetSubImage(cell);
+}
+
+wxBitmapBundle BundleOf(const wxImage& single, const wxImage& twice)
+{
+    if (!single.IsOk())
+        return wxBitmapBundle();
+    if (!twice.IsOk())
+        return wxBitmapBundle::FromBitmap(wxBitmap(single));
+    return wxBitmapBundle::FromBitmaps(wxBitmap(single), wxBitmap(twice));
+}
+
 }  // namespace
 
 wxBitmap LoadResBitmap(int id)
 {
-    for (const NamedResource& resource : kBitmaps)
-        if (resource.id == id) {
-            const wxImage image = LoadPng(resource.file);
-            return image.IsOk() ? wxBitmap(image) : wxBitmap();
-        }
-    return wxBitmap();
+    const NamedResource* resource = FindBitmap(id);
+    const wxImage image = resource ? LoadPng(resource->file) : wxImage();
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
-wxBitmap LoadToolbarImage(int index)
+wxBitmapBundle LoadResBitmapBundle(int id)
+{
+    const NamedResource* resource = FindBitmap(id);
+    if (!resource)
+        return wxBitmapBundle();
+    return BundleOf(LoadPng(resource->file), resource->doubleScale ? LoadPng(resource->doubleScale) : wxImage());
+}
+
+wxBitmapBundle LoadToolbarImage(int index)
 {
     static const wxImage strip = LoadPng("toolbar.png");
-    const wxRect cell(index * TOOLBAR_IMAGE_WIDTH, 0, TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_HEIGHT);
-    if (!strip.IsOk() || index < 0 || cell.GetRight() >= strip.GetWidth())
-        return wxBitmap();
-    return wxBitmap(strip.GetSubImage(cell));
+    static const wxImage strip2x = LoadPng("toolbar@2x.png");
+    return BundleOf(StripCell(strip, index, TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_HEIGHT),
+                    StripCell(strip2x, index, 2 * TOOLBAR_IMAGE_WIDTH, 2 * TOOLBAR_IMAGE_HEIGHT));
 }
 
 wxIconBundle LoadAppIcons()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/iconbndl.h>
 
 #include <cstddef>
@@ -11,10 +12,15 @@
 // A bitmap resource (lamps, company picture); an empty bitmap if unknown.
 wxBitmap LoadResBitmap(int id);
 
-// Image n (from 0) of the toolbar strip, 17 x 16 pixels.
-wxBitmap LoadToolbarImage(int index);
+// The same picture with its double-scale version where there is one, so
+// that a screen drawing at twice the size shows it sharp.
+wxBitmapBundle LoadResBitmapBundle(int id);
 
-// The program's icon in all its sizes.
+// Image n (from 0) of the toolbar strip, 17 x 16 pixels, and 34 x 32 at
+// double scale.
+wxBitmapBundle LoadToolbarImage(int index);
+
+// The program's icon in all its sizes, 16 to 256 pixels.
 wxIconBundle LoadAppIcons();
 
 // The bytes of a wave resource (a complete .wav file); empty if unknown.

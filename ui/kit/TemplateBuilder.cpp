@@ -2,6 +2,7 @@
 
 #include "ui/kit/CUpDownCtrl.h"
 #include "ui/kit/ResourceImages.h"
+#include "ui/kit/Accessibility.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -16,22 +17,17 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/spinbutt.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cwctype>
+#include <optional>
+#include <vector>
 
 namespace {
-
-// Faces that stand for the designed ones; the first one fontconfig has wins.
-const char* SubstituteFace(const char* face)
-{
-    if (face && std::strcmp(face, "MS Sans Serif") == 0)
-        return "Liberation Sans";
-    return face;
-}
 
 long EditStyle(unsigned style)
 {
@@ -120,9 +116,11 @@ constexpr char kCompactClass[] = "qvx-template";
 constexpr char kCompactCss[] =
     "button.qvx-template { min-height: 0; min-width: 0; padding: 1px 6px; }"
     "entry.qvx-template { min-height: 0; padding-top: 1px; padding-bottom: 1px; }"
-    "combobox.qvx-template button { min-height: 0; padding-top: 1px; padding-bottom: 1px; }";
+    "combobox.qvx-template button { min-height: 0; padding-top: 1px; padding-bottom: 1px; }"
+    // A read-only field shows no text cursor.
+    "entry.qvx-read-only, textview.qvx-read-only { caret-color: transparent; }";
 
-void UseCompactStyle(wxWindow* control)
+void InstallCompactStyle()
 {
     static const bool installed = [] {
         GtkCssProvider* provider = gtk_css_provider_new();
@@ -133,8 +131,79 @@ void UseCompactStyle(wxWindow* control)
         return true;
     }();
     (void)installed;
-    if (GtkWidget* widget = control->GetHandle())
-        gtk_style_context_add_class(gtk_widget_get_style_context(widget), kCompactClass);
+}
+
+void AddStyleClass(GtkWidget* widget, const char* name)
+{
+    if (widget)
+        gtk_style_context_add_class(gtk_widget_get_style_context(widget), name);
+}
+
+void UseCompactStyle(wxWindow* control)
+{
+    InstallCompactStyle();
+    AddStyleClass(control->GetHandle(), kCompactClass);
+}
+
+// The text view of a multi-line edit (GTK puts it in a scrolled window).
+GtkTextView* TextViewOf(wxWindow* edit)
+{
+    GtkWidget* widget = edit->GetHandle();
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+        if (GtkWidget* inner = gtk_bin_get_child(GTK_BIN(widget)); inner && GTK_IS_TEXT_VIEW(inner))
+            return GTK_TEXT_VIEW(inner);
+    return nullptr;
+}
+
+// A multi-line edit keeps its text off the border by the classic edit's
+// margins and has a tab stop every 32 dialog units, as the program's texts
+// (the PLV identity block) assume; GTK's default stops are 8 spaces.
+void UseClassicTextLayout(wxWindow* edit, const DialogUnits& units)
+{
+    GtkTextView* view = TextViewOf(edit);
+    if (!view)
+        return;
+    gtk_text_view_set_left_margin(view, units.X(2));
+    gtk_text_view_set_right_margin(view, units.X(2));
+    gtk_text_view_set_top_margin(view, units.Y(1));
+    gtk_text_view_set_bottom_margin(view, units.Y(1));
+    constexpr int kStops = 16;
+    PangoTabArray* tabs = pango_tab_array_new(kStops, TRUE);
+    for (int stop = 0; stop < kStops; ++stop)
+        pango_tab_array_set_tab(tabs, stop, PANGO_TAB_LEFT, units.X(32 * (stop + 1)));
+    gtk_text_view_set_tabs(view, tabs);
+    pango_tab_array_free(tabs);
+}
+
+// A read-only field only shows what the program writes: no text cursor,
+// and Tab passes it by. A click still selects its text for copying.
+void MakeReadOnlyQuiet(wxWindow* edit)
+{
+    InstallCompactStyle();
+    edit->DisableFocusFromKeyboard();
+    AddStyleClass(edit->GetHandle(), "qvx-read-only");
+    if (GtkTextView* view = TextViewOf(edit)) {
+        gtk_text_view_set_cursor_visible(view, FALSE);
+        AddStyleClass(GTK_WIDGET(view), "qvx-read-only");
+    }
+}
+
+// GTK draws a progress bar as a thin trough at the bottom of its place; the
+// classic bar fills its rectangle, which this one does too.
+void FillWithTrough(wxWindow* gauge)
+{
+    GtkWidget* widget = gauge->GetHandle();
+    if (!widget)
+        return;
+    const int height = std::max(gauge->GetSize().y - 2, 4);
+    const wxString css = wxString::Format("progressbar trough, progressbar progress { min-height: %dpx; }"
+                                          "progressbar trough { border-width: 1px; }",
+                                          height - 2);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.utf8_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
 }
 
 // Single-line controls grow to the height GTK needs, keeping their middle
@@ -157,6 +226,19 @@ void GrowToBestWidth(wxWindow* control)
         control->SetSize(rect.x, rect.y, best, rect.height);
 }
 
+// A label whose text GTK draws wider than the template allows grows to its
+// text's width, away from the side it is aligned to.
+void GrowLabelToBestWidth(wxWindow* label, unsigned style)
+{
+    const wxRect rect = label->GetRect();
+    const int best = label->GetBestSize().x;
+    if (best <= rect.width)
+        return;
+    const int extra = best - rect.width;
+    const int x = (style & CS_CENTER) ? rect.x - extra / 2 : (style & CS_RIGHT) ? rect.x - extra : rect.x;
+    label->SetSize(x, rect.y, best, rect.height);
+}
+
 // A label drawn in the middle of its rectangle: GTK puts a label's text at
 // its top, so the label takes its text's height, centred in the rectangle.
 void CentreVertically(wxWindow* label)
@@ -167,7 +249,33 @@ void CentreVertically(wxWindow* label)
         label->SetSize(rect.x, rect.y + (rect.height - best) / 2, rect.width, best);
 }
 
-wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxRect& rect)
+// A picture larger than an icon (the company picture) covers its template
+// rectangle, keeping its proportions (what runs over is cut off evenly on
+// both sides), so that it grows with the form; lamps and icons keep their
+// pixel size, which keeps them sharp.
+wxBitmapBundle FitPicture(const wxBitmapBundle& picture, const wxSize& room)
+{
+    constexpr int kIconSize = 64;
+    const wxSize size = picture.GetDefaultSize();
+    if (!picture.IsOk() || size.x <= kIconSize || size.y <= kIconSize || room.x <= 0 || room.y <= 0 || size == room)
+        return picture;
+    // Both scales are made from the largest drawing there is.
+    const wxImage source = picture.GetBitmap(size * 2).ConvertToImage();
+    const auto cover = [&](int factor) {
+        const wxSize want = room * factor;
+        const double scale = std::max(static_cast<double>(want.x) / source.GetWidth(),
+                                      static_cast<double>(want.y) / source.GetHeight());
+        const wxSize scaled(std::max(want.x, wxRound(source.GetWidth() * scale)),
+                            std::max(want.y, wxRound(source.GetHeight() * scale)));
+        const wxImage image = source.Scale(scaled.x, scaled.y, wxIMAGE_QUALITY_HIGH);
+        return wxBitmap(image.GetSubImage(wxRect(wxPoint((scaled.x - want.x) / 2, (scaled.y - want.y) / 2), want)));
+    };
+    return wxBitmapBundle::FromBitmaps(cover(1), cover(2));
+}
+
+// rect: the control's place; window: the whole window's, which a picture
+// does not leave.
+wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxRect& rect, const wxRect& window)
 {
     const int id = line.id < 0 ? wxID_ANY : WindowIdOf(line.id);
     const wxString text = wxString::FromUTF8(line.text ? line.text : "");
@@ -224,8 +332,8 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
     case ControlKind::Bitmap:
     case ControlKind::Icon: {
         // A picture control takes the size of its picture.
-        const wxBitmap bitmap = LoadResBitmap(line.image);
-        return new wxStaticBitmap(parent, id, bitmap, pos, bitmap.IsOk() ? bitmap.GetSize() : size);
+        const wxBitmapBundle bitmap = FitPicture(LoadResBitmapBundle(line.image), rect.Intersect(window).GetSize());
+        return new wxStaticBitmap(parent, id, bitmap, pos, bitmap.IsOk() ? bitmap.GetDefaultSize() : size);
     }
     case ControlKind::UpDown:
         return new CUpDownCtrl(parent, id, pos, size, (line.style & CS_HORZ) != 0);
@@ -249,11 +357,80 @@ bool GrowsToBestHeight(const ControlTemplate& line)
     }
 }
 
+bool HasWords(const char* text)
+{
+    for (const char* c = text; c && *c; ++c)
+        if (std::iswalnum(static_cast<unsigned char>(*c)))
+            return true;
+    return false;
+}
+
+bool NamesItself(const ControlTemplate& line)
+{
+    switch (line.kind) {
+    case ControlKind::Label:
+    case ControlKind::GroupBox:
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::TabArea: return true;
+    default: return false;
+    }
+}
+
+bool Overlap(int a, int aLength, int b, int bLength)
+{
+    return a < b + bLength && b < a + aLength;
+}
+
+// The text that names a control without a text of its own, found as a
+// reader of the form would: the label (or check box, or radio button)
+// beside it on its left, else the label just above it, else the innermost
+// group box around it. An up-down takes its buddy's name.
+const char* NameFromNeighbours(std::span<const ControlTemplate> lines, size_t index)
+{
+    const ControlTemplate& control = lines[index];
+    if (control.kind == ControlKind::UpDown)
+        return index > 0 && !NamesItself(lines[index - 1]) ? NameFromNeighbours(lines, index - 1) : nullptr;
+    const ControlTemplate* left = nullptr;
+    const ControlTemplate* above = nullptr;
+    const ControlTemplate* group = nullptr;
+    for (const ControlTemplate& line : lines) {
+        if (&line == &control || !HasWords(line.text) || (line.style & CS_HIDDEN))
+            continue;
+        const bool beside = line.kind == ControlKind::Label || line.kind == ControlKind::CheckBox ||
+                            line.kind == ControlKind::RadioButton;
+        if (beside && line.x + line.cx <= control.x + 2 && Overlap(line.y, line.cy, control.y, control.cy) &&
+            (!left || line.x > left->x))
+            left = &line;
+        if (line.kind == ControlKind::Label && line.y + line.cy <= control.y + 2 &&
+            control.y - (line.y + line.cy) <= 12 && Overlap(line.x, line.cx, control.x, control.cx) &&
+            (!above || line.y > above->y))
+            above = &line;
+        if (line.kind == ControlKind::GroupBox && line.x <= control.x && line.y <= control.y &&
+            line.x + line.cx >= control.x + control.cx && line.y + line.cy >= control.y + control.cy &&
+            (!group || line.cx * line.cy < group->cx * group->cy))
+            group = &line;
+    }
+    const ControlTemplate* name = left ? left : above ? above : group;
+    return name ? name->text : nullptr;
+}
+
 }  // namespace
 
-wxFont TemplateFont(const DialogTemplate& dialog)
+wxFont DesktopFont()
 {
-    return wxFont(wxFontInfo(dialog.fontPoints).Family(wxFONTFAMILY_SWISS).FaceName(SubstituteFace(dialog.fontFace)));
+    // Asked of GTK each time rather than of wx, which keeps the first answer.
+    gchar* name = nullptr;
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-font-name", &name, nullptr);
+    wxFont font;
+    if (name) {
+        font = wxFont(wxString::FromUTF8(name));
+        g_free(name);
+    }
+    return font.IsOk() ? font : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
 }
 
 DialogUnits MeasureDialogUnits(const wxFont& font)
@@ -272,7 +449,7 @@ DialogUnits MeasureDialogUnits(const wxFont& font)
 
 wxSize TemplateClientSize(const DialogTemplate& dialog)
 {
-    const DialogUnits units = MeasureDialogUnits(TemplateFont(dialog));
+    const DialogUnits units = MeasureDialogUnits(DesktopFont());
     return wxSize(units.X(dialog.cx), units.Y(dialog.cy));
 }
 
@@ -292,22 +469,21 @@ wxWindow* FindControl(const wxWindow* parent, int templateId)
 
 void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
 {
-    const wxFont font = TemplateFont(dialog);
-    parent->SetFont(font);
-    const DialogUnits units = MeasureDialogUnits(font);
+    const DialogUnits units = MeasureDialogUnits(DesktopFont());
+    const wxRect window = units.ToPixels(0, 0, dialog.cx, dialog.cy);
 
     // Group boxes first, so that they lie below the controls they frame;
     // creation order is also the tab order, which group boxes do not take part in.
     for (const ControlTemplate& line : dialog.controls)
         if (line.kind == ControlKind::GroupBox)
-            CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy))->SetFont(font);
+            CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy), window);
 
     wxWindow* previous = nullptr;
-    for (const ControlTemplate& line : dialog.controls) {
+    for (size_t index = 0; index < dialog.controls.size(); ++index) {
+        const ControlTemplate& line = dialog.controls[index];
         if (line.kind == ControlKind::GroupBox)
             continue;
-        wxWindow* control = CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy));
-        control->SetFont(font);
+        wxWindow* control = CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy), window);
         UseCompactStyle(control);
         if (line.kind == ControlKind::Label && (line.style & CS_VCENTER))
             CentreVertically(control);
@@ -315,8 +491,24 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
             GrowToBestHeight(control);
         if (line.kind == ControlKind::CheckBox || line.kind == ControlKind::RadioButton)
             GrowToBestWidth(control);
-        if (line.kind == ControlKind::UpDown && previous)
-            AttachBuddy(static_cast<CUpDownCtrl*>(control), previous, line.style);
+        else if (line.kind == ControlKind::Label)
+            GrowLabelToBestWidth(control, line.style);
+        if (line.kind == ControlKind::Edit && (line.style & CS_MULTILINE))
+            UseClassicTextLayout(control, units);
+        if (line.kind == ControlKind::Edit && (line.style & CS_READONLY))
+            MakeReadOnlyQuiet(control);
+        if (line.kind == ControlKind::Progress)
+            FillWithTrough(control);
+        if (line.style & CS_NOTABSTOP)
+            control->DisableFocusFromKeyboard();
+        if (line.kind == ControlKind::UpDown) {
+            SetSpinRole(control);
+            if (previous)
+                AttachBuddy(static_cast<CUpDownCtrl*>(control), previous, line.style);
+        }
+        if (!NamesItself(line))
+            if (const char* name = NameFromNeighbours(dialog.controls, index))
+                SetAccessibleName(control, wxString::FromUTF8(name));
         if (line.style & CS_DISABLED)
             control->Disable();
         if (line.style & CS_HIDDEN)

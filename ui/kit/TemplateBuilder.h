@@ -1,6 +1,7 @@
 // Turns a dialog template of res/ into real controls: converts dialog
-// units through the template's font, makes each control at least as tall as
-// GTK needs, and gives it the template's numeric identifier.
+// units through the desktop's font, makes each control at least as tall as
+// GTK needs, gives it the template's numeric identifier and a name for
+// assistive technologies.
 #pragma once
 
 #include "res/Templates.h"
@@ -22,9 +23,11 @@ struct DialogUnits {
     wxRect ToPixels(int x, int y, int cx, int cy) const { return wxRect(X(x), Y(y), X(cx), Y(cy)); }
 };
 
-// The font a template is drawn with. The designed face is not available on
-// Linux; a metric-compatible sans face of the same size stands for it.
-wxFont TemplateFont(const DialogTemplate& dialog);
+// The desktop's font (GTK's gtk-font-name), which menus, status bar and
+// every built form share. Templates name the font they were laid out in;
+// their dialog units are taken from this one instead, as the classic dialog
+// manager took them from the dialog's font, so the form scales with it.
+wxFont DesktopFont();
 
 // The dialog units of a font, measured as the classic dialog manager does.
 DialogUnits MeasureDialogUnits(const wxFont& font);
@@ -39,6 +42,5 @@ int WindowIdOf(int templateId);
 // The control of a built template with that template identifier, or nullptr.
 wxWindow* FindControl(const wxWindow* parent, int templateId);
 
-// Sets the template font on parent and creates every control of the
-// template as its child.
+// Creates every control of the template as a child of parent.
 void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog);

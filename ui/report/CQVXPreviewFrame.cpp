@@ -6,8 +6,11 @@
 #include "ui/report/CQVXPrintPreview.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
+
+#include <algorithm>
 
 CQVXPreviewFrame::CQVXPreviewFrame(CQVXPrintPreview* preview, wxWindow* parent)
     : wxPreviewFrame(preview, parent), m_pPreview(preview)
@@ -37,6 +40,19 @@ void CQVXPreviewFrame::CreateControlBar()
 
     m_pPagesButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TogglePages(); });
     m_pPagesButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CanTogglePages()); });
+}
+
+void CQVXPreviewFrame::FitToPages()
+{
+    if (!m_previewCanvas)
+        return;
+    // The canvas's virtual size holds the pages and the grey margin round
+    // them; the frame adds its control bar, status line and borders.
+    const wxSize pages = m_previewCanvas->GetVirtualSize();
+    const wxSize chrome = GetSize() - m_previewCanvas->GetClientSize();
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    SetSize(std::min(pages.x + chrome.x, screen.width), std::min(pages.y + chrome.y, screen.height));
+    Centre(wxBOTH);
 }
 
 bool CQVXPreviewFrame::CanTogglePages() const

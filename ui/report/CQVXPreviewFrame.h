@@ -14,6 +14,10 @@ public:
 
     void CreateControlBar() override;
 
+    // Sizes the frame to show the whole page (both pages, side by side) at
+    // the preview's zoom, as far as the screen allows, and centres it.
+    void FitToPages();
+
     // The toggle: two pages and back; enabled while two pages show or the
     // document has more than one.
     void TogglePages();

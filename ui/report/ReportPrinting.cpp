@@ -499,8 +499,8 @@ wxFrame* CQVXConfigurationView::PreviewReport()
         return nullptr;
     }
     auto* frame = new CQVXPreviewFrame(preview, wxTheApp->GetTopWindow());
-    frame->Centre(wxBOTH);
     frame->Initialize();
+    frame->FitToPages();
     frame->Show();
     return frame;
 }

@@ -547,6 +547,25 @@ TEST_F(ReportPreviewTest, PreviewShowsTheOnePageModallyAndEscapeClosesIt)
     EXPECT_EQ(ReadSettings().find("PreviewPages"), std::string::npos);
 }
 
+TEST_F(ReportPreviewTest, PreviewOpensLargeEnoughForTheWholePageOnTheScreen)
+{
+    StartIdle();
+    Frame()->Show();
+    CQVXPreviewFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    RunEventsFor(100);
+    wxWindow* canvas = Preview(frame)->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    // The page and its margin fit the canvas: nothing to scroll to.
+    const wxSize page = canvas->GetVirtualSize();
+    const wxSize shown = canvas->GetClientSize();
+    EXPECT_GE(shown.x, page.x);
+    EXPECT_GE(shown.y, page.y);
+    EXPECT_TRUE(wxRect(wxGetDisplaySize()).Contains(frame->GetRect())) << frame->GetRect().GetBottom();
+    frame->Close(true);
+    EXPECT_TRUE(RunEventsUntil([frame] { return Closed(frame); }));
+}
+
 // A delay out of range on the Alarms page is narrowed once, when the preview
 // opens, and the page shows the corrected record; zooming draws the page
 // again without asking again.
