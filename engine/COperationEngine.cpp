@@ -3,7 +3,7 @@
 #include "engine/COperationEngine.h"
 
 #include "client/VeskXferBatch.h"
-#include "config/CQVXConfigurationDoc.h"
+#include "config/CQVXConfigurationRecord.h"
 #include "platform/MessageBox.h"
 #include "ui/res/Resource.h"
 #include "ui/res/StringTable.h"

@@ -13,9 +13,10 @@
 #include <cstdint>
 #include <span>
 
-class CQVXConfigurationDoc;
+class CQVXConfigurationRecord;
 class IVesk;
 class VeskXferBatch;
+struct MonitorSample;
 
 // The identity dialog's values.
 struct CDeviceIdentity {
@@ -83,6 +84,10 @@ public:
     void ComposeStatusTexts();
     wxString ChannelText(int plv, int channel) const;
     wxString FormatPLVIdentity() const;
+    // The cycle just read as a log row's sample: the modules of shownPLV
+    // (1, 2, or 3 for both) with their values, and the error of a failed
+    // cycle (MonitorLog.cpp).
+    MonitorSample TakeMonitorSample(int shownPLV, const wxString& error = wxString()) const;
 
     unsigned m_nTimerId = 1;
     int m_nOperation = OP_IDLE;
@@ -120,7 +125,7 @@ protected:
     // The window side.
     virtual IVesk& Link() = 0;
     // The record is the document's, not part of the engine's own state.
-    virtual CQVXConfigurationDoc& Record() const = 0;
+    virtual CQVXConfigurationRecord& Record() const = 0;
     virtual bool SetCommIndicator(int kind) = 0;
     virtual void SetBusyIndication(bool busy) = 0;
     virtual void PlayWarningSound() = 0;

@@ -1,0 +1,142 @@
+#include "cli/CHeadlessHost.h"
+
+#include "engine/RecordCheck.h"
+#include "platform/MessageBox.h"
+#include "ui/res/Resource.h"
+#include "ui/res/StringTable.h"
+
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+CHeadlessHost::CHeadlessHost(unsigned port)
+{
+    g_nCommPort = port;
+    m_link.SetBaud(19200);
+    m_link.SetPort(static_cast<std::uint8_t>(g_nCommPort & 0xFF));
+    m_link.SetResponseDelay(20);
+    m_link.SetExclusive(0);
+    m_link.SetRetries(3);
+    m_link.SetReportResults(false);
+}
+
+void CHeadlessHost::Run()
+{
+    while (m_armed >= 0) {
+        const int delay = m_armed;
+        // The window's timer fires once its delay has passed; pending
+        // events (there are none without a window) are dispatched meanwhile.
+        PumpMessages(static_cast<unsigned>(delay));
+        m_armed = -1;
+        OnTimer(m_nTimerId);
+    }
+    ClearProgress();
+}
+
+bool CHeadlessHost::Failed() const
+{
+    return m_strProgramStatus != ResString(IDS_IDLE);
+}
+
+void CHeadlessHost::UpdateStatusDisplay()
+{
+    m_strDeviceStatus.clear();
+    m_strPLV1Status.clear();
+    m_strPLV2Status.clear();
+    ComposeStatusTexts();
+    if (!cycleDone)
+        return;
+    // The end of a cycle refreshes the display from the last step; an
+    // operation that stopped short refreshes it once it is idle again.
+    if (m_nOperation == OP_MONITOR && m_nStep == STEP_FINISH)
+        cycleDone(wxString());
+    else if (m_nOperation == OP_IDLE && Failed())
+        cycleDone(m_strProgramStatus);
+}
+
+void CHeadlessHost::CheckRecord()
+{
+    if (!correctRecord)
+        return;
+    CorrectRecord(record, [this](CheckedField, const wxString& message) {
+        if (!message.empty())
+            ShowMessageBox(message.utf8_string(), QVX_APP_NAME, MB_OK | MB_ICONEXCLAMATION);
+    });
+}
+
+void CHeadlessHost::SetProgress(int percent)
+{
+    if (!progressLine || m_nOperation == OP_IDLE)
+        return;
+    // The step about to run, as the bar moves to its place.
+    wxString step = ResString(IDS_CLI_STEP_FIRST + m_nStep);
+    step.Replace("%1", wxString::Format("%d", g_nChannel));
+    std::fprintf(stderr, "\r%3d%% %s: %s\033[K", percent, m_strProgramStatus.utf8_str().data(),
+                 step.utf8_str().data());
+    std::fflush(stderr);
+    m_progressShown = true;
+}
+
+void CHeadlessHost::ClearProgress()
+{
+    if (!m_progressShown)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    m_progressShown = false;
+}
+
+int CHeadlessHost::SelectedPLVPage() const
+{
+    // Both pages at once: each module's channel step finds its own page shown.
+    if (shownPLV == 3)
+        return m_nStep == STEP_PLV2_CHANNELS ? 2 : 1;
+    return shownPLV;
+}
+
+void CHeadlessHost::ShowPLVInformation(const wxString& plv1, const wxString& plv2)
+{
+    plvInformation[0] = plv1;
+    plvInformation[1] = plv2;
+}
+
+wxString ConsoleText(const wxString& text)
+{
+    wxString shown = text;
+    shown.Replace("\r\r\n", "\n");
+    shown.Replace("\r\n", "\n");
+    shown.Replace("\r", "\n");
+    while (shown.EndsWith("\n"))
+        shown.RemoveLast();
+    return shown;
+}
+
+CConsoleBoxes::CConsoleBoxes()
+{
+    m_previous = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
+        const wxString shown = ConsoleText(wxString::FromUTF8(text));
+        if ((type & 0xF) == MB_YESNO || (type & 0xF) == MB_YESNOCANCEL) {
+            if (host)
+                host->ClearProgress();
+            return answer ? answer(shown) : IDYES;
+        }
+        if (host)
+            host->ClearProgress();
+        std::fprintf(stderr, "%s\n", shown.utf8_str().data());
+        std::fflush(stderr);
+        if (!m_errors.empty())
+            m_errors += "\n";
+        m_errors += shown;
+        return IDOK;
+    });
+}
+
+CConsoleBoxes::~CConsoleBoxes()
+{
+    SetMessageBoxHandler(m_previous);
+}
+
+wxString CConsoleBoxes::TakeErrors()
+{
+    return std::exchange(m_errors, wxString());
+}
