@@ -67,7 +67,8 @@ void CairoSheet::Text(ReportFont font, int x, int y, const wxString& text)
             pango_attr_list_unref(attributes);
         }
     }
-    const wxScopedCharBuffer utf8 = ReportLine(text).utf8_str();
+    const wxString line = ReportLine(text);
+    const wxScopedCharBuffer utf8 = line.utf8_str();
     pango_layout_set_text(layout, utf8.data(), int(utf8.length()));
     cairo_save(m_cairo);
     cairo_translate(m_cairo, x, y);
