@@ -1,8 +1,9 @@
 // qvx: QVX Configuration's operations from a command line, for a bench of
 // gateways or a nightly check. No window and no display: the same engine,
 // transfer steps and texts as the window, driven by CHeadlessHost.
-#include "cli/CHeadlessHost.h"
+#include "cli/CConsoleBoxes.h"
 #include "cli/Json.h"
+#include "engine/CHeadlessHost.h"
 #include "engine/MonitorLog.h"
 #include "engine/RecordCheck.h"
 #include "engine/StatusTexts.h"
@@ -171,8 +172,10 @@ wxString PLVInformationLines(const wxString& text)
 struct Session {
     Session(unsigned port, const Options& options) : host(port)
     {
-        host.progressLine = !options.quiet && isatty(STDERR_FILENO);
-        boxes.host = &host;
+        if (!options.quiet && isatty(STDERR_FILENO))
+            host.progress = [this](int percent, const wxString& status, const wxString& step) {
+                boxes.Progress(percent, status, step);
+            };
     }
     CHeadlessHost host;
     CConsoleBoxes boxes;
@@ -183,6 +186,7 @@ bool Upload(Session& s)
 {
     s.host.OnUpload();
     s.host.Run();
+    s.boxes.ClearProgress();
     return !s.host.Failed();
 }
 
@@ -242,6 +246,7 @@ int RunDownload(unsigned port, const Options& o)
     if (declined)
         return EXIT_REFUSED;
     s.host.Run();
+    s.boxes.ClearProgress();
     return s.host.Failed() ? EXIT_COMMUNICATION : EXIT_DONE;
 }
 
@@ -384,7 +389,7 @@ int RunMonitor(unsigned port, const Options& o)
     long cycles = 0;
     bool logFailed = false;
     h.cycleDone = [&](const wxString& failure) {
-        h.ClearProgress();
+        s.boxes.ClearProgress();
         const wxString errors = s.boxes.TakeErrors();
         const MonitorSample sample = h.TakeMonitorSample(o.plv, failure.empty() ? wxString() : errors.empty() ? failure : errors);
         if (log.IsOpen() && !log.Append(sample))
@@ -402,6 +407,7 @@ int RunMonitor(unsigned port, const Options& o)
     };
     h.OnMonitor();
     h.Run();
+    s.boxes.ClearProgress();
     const bool closed = log.Close();
     if (logFailed || !closed) {
         Err(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(log.Path()), wxString::FromUTF8(SystemErrorText(errno))));

@@ -34,8 +34,9 @@ public:
     COperationEngine(const COperationEngine&) = delete;
     COperationEngine& operator=(const COperationEngine&) = delete;
 
-    // Idle: no operation runs and no PLV information read is under way.
-    bool IsIdle() const { return m_nOperation == OP_IDLE && !m_bReadingPLVInformation; }
+    // Idle: no operation runs and no PLV information read or comparison
+    // with the device is under way.
+    bool IsIdle() const { return m_nOperation == OP_IDLE && !m_bReadingPLVInformation && !m_bComparing; }
 
     // Commands.
     void OnUpload();
@@ -90,6 +91,8 @@ public:
     MonitorSample TakeMonitorSample(int shownPLV, const wxString& error = wxString()) const;
 
     unsigned m_nTimerId = 1;
+    // A comparison with the device reads it on the link meanwhile.
+    bool m_bComparing = false;
     int m_nOperation = OP_IDLE;
     int m_nStep = STEP_START;
     std::uint32_t m_dwDeviceStatus = 0;

@@ -7,6 +7,7 @@
 #include "client/CCoVesk.h"
 #include "config/CQVXConfigurationDoc.h"
 #include "engine/COperationEngine.h"
+#include "engine/MonitorLog.h"
 #include "ui/CPropertySheet.h"
 #include "ui/DataExchange.h"
 
@@ -14,6 +15,8 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <memory>
+
 
 class CPageAlarms;
 class CPageHart;
@@ -77,6 +80,14 @@ public:
     // The report as a one-page PDF file; false after a message box.
     bool WriteReportPdf(const wxString& path);
 
+    // Transfer, Compare with Device: the device read into a scratch record
+    // and compared with the record; Monitoring, Log to CSV: every cycle of
+    // the running monitoring appended to a file until it stops
+    // (ui/DeviceComparison.cpp).
+    void OnCompareWithDevice();
+    void OnLogToCsv();
+    bool IsLogging() const { return m_monitorLog != nullptr; }
+
     // The engine's timer.
     void SetTimer(unsigned milliseconds) override;
     void KillTimer() override;
@@ -128,9 +139,15 @@ private:
     void OnFilePrint(wxCommandEvent& event);
     void OnFilePrintPreview(wxCommandEvent& event);
     void OnEditCommand(wxCommandEvent& event);
+    void OnUpdateLogToCsv(wxUpdateUIEvent& event);
+    void OnDeviceCommand(wxCommandEvent& event);
+    // Appends the cycle just ended to the log, and closes it when the
+    // monitoring has ended.
+    void LogMonitorCycle();
 
     wxPanel* m_pForm = nullptr;
     wxTimer m_timer;
+    std::unique_ptr<CMonitorCsvLog> m_monitorLog;
 
     wxDECLARE_EVENT_TABLE();
 };

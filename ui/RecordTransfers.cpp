@@ -139,6 +139,7 @@ void CQVXConfigurationView::UpdateStatusDisplay()
         ComposeStatusTexts();
 
     RecordToPages();
+    LogMonitorCycle();
 }
 
 void CQVXConfigurationView::RecordToPages()

@@ -1,13 +1,13 @@
 // The view's operation engine with no window: the same step tables and
-// transfer steps, run by a timer that sleeps for the armed delay, so the
-// pacing is the window's. Message boxes go to standard error; the progress
-// bar becomes a line on a terminal. The command line drives one host per port.
+// transfer steps on a record of its own, run by a timer that waits the armed
+// delay (dispatching pending events meanwhile), so the pacing is the
+// window's. The command line drives one host per port; the window reads the
+// device into a scratch record with one.
 #pragma once
 
 #include "client/CCoVesk.h"
 #include "config/CQVXConfigurationRecord.h"
 #include "engine/COperationEngine.h"
-#include "platform/MessageBox.h"
 
 #include <functional>
 #include <vector>
@@ -26,17 +26,15 @@ public:
     // Whether the record's range check corrects the record after an
     // operation, telling each correction on standard error.
     bool correctRecord = true;
-    // Draws "percent step" on standard error while the progress moves.
-    bool progressLine = false;
+    // Told where the progress bar would move: the percent, the operation's
+    // status text and the words of the step about to run.
+    std::function<void(int percent, const wxString& status, const wxString& step)> progress;
     // Which PLV page the monitoring cycle reads: 1, 2, or 3 for both.
     int shownPLV = 1;
     // Called at the end of every monitoring cycle, and once when a cycle
     // failed (with the failure's texts).
     std::function<void(const wxString& error)> cycleDone;
     wxString plvInformation[2];
-
-    // Ends the progress line, when one is drawn.
-    void ClearProgress();
 
 protected:
     IVesk& Link() override { return m_link; }
@@ -59,29 +57,5 @@ protected:
 private:
     CCoVesk m_link;
     int m_armed = -1;
-    bool m_progressShown = false;
 };
 
-// The message boxes of the command line: each text on standard error (the
-// question of an operation is answered by `answer`), and every text since
-// the last TakeErrors kept for a log row.
-class CConsoleBoxes {
-public:
-    CConsoleBoxes();
-    ~CConsoleBoxes();
-    CConsoleBoxes(const CConsoleBoxes&) = delete;
-    CConsoleBoxes& operator=(const CConsoleBoxes&) = delete;
-
-    // Answers a Yes/No question; without one, every question is answered Yes.
-    std::function<int(const wxString& question)> answer;
-    wxString TakeErrors();
-    // Clears a drawn progress line before a text is written.
-    CHeadlessHost* host = nullptr;
-
-private:
-    wxString m_errors;
-    MessageBoxHandler m_previous;
-};
-
-// A box's text with its line breaks as newlines.
-wxString ConsoleText(const wxString& text);

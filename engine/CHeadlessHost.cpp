@@ -1,13 +1,12 @@
-#include "cli/CHeadlessHost.h"
+#include "engine/CHeadlessHost.h"
 
 #include "engine/RecordCheck.h"
 #include "platform/MessageBox.h"
 #include "ui/res/Resource.h"
 #include "ui/res/StringTable.h"
 
-#include <cstdio>
-#include <thread>
-#include <utility>
+#include <algorithm>
+
 
 CHeadlessHost::CHeadlessHost(unsigned port)
 {
@@ -30,7 +29,6 @@ void CHeadlessHost::Run()
         m_armed = -1;
         OnTimer(m_nTimerId);
     }
-    ClearProgress();
 }
 
 bool CHeadlessHost::Failed() const
@@ -66,24 +64,13 @@ void CHeadlessHost::CheckRecord()
 
 void CHeadlessHost::SetProgress(int percent)
 {
-    if (!progressLine || m_nOperation == OP_IDLE)
+    if (!progress || m_nOperation == OP_IDLE)
         return;
     // The step about to run, as the bar moves to its place.
     wxString step = ResString(IDS_CLI_STEP_FIRST + m_nStep);
-    step.Replace("%1", wxString::Format("%d", g_nChannel));
-    std::fprintf(stderr, "\r%3d%% %s: %s\033[K", percent, m_strProgramStatus.utf8_str().data(),
-                 step.utf8_str().data());
-    std::fflush(stderr);
-    m_progressShown = true;
-}
-
-void CHeadlessHost::ClearProgress()
-{
-    if (!m_progressShown)
-        return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    m_progressShown = false;
+    // After the last channel the step only moves on: it names the last one.
+    step.Replace("%1", wxString::Format("%d", std::min(g_nChannel, 15)));
+    progress(percent, m_strProgramStatus, step);
 }
 
 int CHeadlessHost::SelectedPLVPage() const
@@ -100,43 +87,3 @@ void CHeadlessHost::ShowPLVInformation(const wxString& plv1, const wxString& plv
     plvInformation[1] = plv2;
 }
 
-wxString ConsoleText(const wxString& text)
-{
-    wxString shown = text;
-    shown.Replace("\r\r\n", "\n");
-    shown.Replace("\r\n", "\n");
-    shown.Replace("\r", "\n");
-    while (shown.EndsWith("\n"))
-        shown.RemoveLast();
-    return shown;
-}
-
-CConsoleBoxes::CConsoleBoxes()
-{
-    m_previous = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
-        const wxString shown = ConsoleText(wxString::FromUTF8(text));
-        if ((type & 0xF) == MB_YESNO || (type & 0xF) == MB_YESNOCANCEL) {
-            if (host)
-                host->ClearProgress();
-            return answer ? answer(shown) : IDYES;
-        }
-        if (host)
-            host->ClearProgress();
-        std::fprintf(stderr, "%s\n", shown.utf8_str().data());
-        std::fflush(stderr);
-        if (!m_errors.empty())
-            m_errors += "\n";
-        m_errors += shown;
-        return IDOK;
-    });
-}
-
-CConsoleBoxes::~CConsoleBoxes()
-{
-    SetMessageBoxHandler(m_previous);
-}
-
-wxString CConsoleBoxes::TakeErrors()
-{
-    return std::exchange(m_errors, wxString());
-}
