@@ -2,7 +2,9 @@
 // against the simulator in a process of its own pacing both directions at
 // the line rate. Reports the wall time against the floor the line and the
 // step pacing allow, the program's CPU time as a share of the wall time,
-// and the largest gap of a 10 ms probe timer while the link waits.
+// and the largest gap of a 10 ms probe timer while the link waits. Then the
+// same Upload as many times by the command line, `qvx upload`, each a process
+// of its own, timed from its start to its exit, beside the window's figure.
 //
 //   qvx-upload-bench [RUNS]          (needs an X display, e.g. under xvfb-run)
 #include "bench/BenchHome.h"
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -178,6 +181,26 @@ private:
                     "CPU at most %.1f %% (target <= 5 %%); probe gap at most %.1f ms (target <= 30 ms)\n",
                     floor, wall, wall / floor, *std::max_element(cpus.begin(), cpus.end()),
                     *std::max_element(gaps.begin(), gaps.end()));
+        std::vector<double> cliWalls;
+        for (int run = 0; run < runs; ++run) {
+            char* args[] = {const_cast<char*>(QVX_EXE), const_cast<char*>("upload"), const_cast<char*>("--port"),
+                            const_cast<char*>("1"), const_cast<char*>("--quiet"), nullptr};
+            const auto start = Clock::now();
+            pid_t pid = 0;
+            int status = -1;
+            posix_spawn_file_actions_t quiet;
+            posix_spawn_file_actions_init(&quiet);
+            posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+            if (posix_spawn(&pid, QVX_EXE, &quiet, nullptr, args, environ) == 0)
+                waitpid(pid, &status, 0);
+            posix_spawn_file_actions_destroy(&quiet);
+            cliWalls.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            std::printf("qvx upload run %d: wall %.0f ms, exit status %d\n", run + 1, cliWalls.back(),
+                        WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        const double cliWall = *std::min_element(cliWalls.begin(), cliWalls.end());
+        std::printf("qvx upload: best wall %.0f ms = %.3f x the window's best wall (same pacing: target <= 1.05)\n",
+                    cliWall, cliWall / wall);
     }
 
     std::string dir;

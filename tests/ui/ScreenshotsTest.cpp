@@ -11,6 +11,7 @@
 #include "ui/DialogCOMPort.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TemplateBuilder.h"
+#include "ui/dialogs/CDialogCompareDevice.h"
 #include "ui/res/Resource.h"
 
 #include <wx/textctrl.h>
@@ -84,6 +85,12 @@ TEST_F(Screenshots, EveryWindow)
     DialogCOMPort port;
     port.m_nPort = 3;
     CaptureDialog(port, "com-port");
+    CDialogCompareDevice compare;
+    compare.m_strSummary = "3 fields differ between the record and the device.";
+    compare.m_lines = {"Number of Retries: in the record 7, in the device 3",
+                       "PLV 1 Alarm Input Out of Table Range: in the record Yes, in the device No",
+                       "Failed PLV's Register Value: in the record Preset to, in the device Hold Last"};
+    CaptureDialog(compare, "compare-with-device");
 }
 
 TEST_F(Screenshots, PrintPreview)
