@@ -15,6 +15,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
+
+#include <signal.h>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -264,6 +267,10 @@ TEST_F(CommandLineTest, BenchOfPortsReportsEachUnderItsHeaderAndEndsWithTheWorst
     EXPECT_EQ(lines.front(), "== COM3 ==");
     EXPECT_THAT(lines, ::testing::Contains("== COM4 =="));
     EXPECT_THAT(lines, ::testing::Contains("Device ID: 123456"));
+    const QvxResult json = RunQvx({"identity", "--port", "3", "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_THAT(json.out, HasSubstr("{\"port\":3,\"device_id\":123456,"));
+    EXPECT_THAT(json.out, HasSubstr("\"plv1\":\"Manufacturer: "));
 
     // One port: no header, only the command's own output.
     const QvxResult one = RunQvx({"identity", "--port", "3"});
@@ -288,6 +295,39 @@ TEST_F(CommandLineTest, MonitorWritesOneCompleteCsvRowPerCycle)
     EXPECT_THAT(lines[1], ::testing::MatchesRegex("20[0-9-]+T[0-9:]+[+-][0-9]{2}:[0-9]{2},QVX OK,PLV 1 OK,PLV 2 OK,"
                                                   "[0-9.]+,OK,.*,,,,$"));
     EXPECT_EQ(sim->RequestCount(PT_PLV2_VALUE), 0u);
+}
+
+TEST_F(CommandLineTest, InterruptEndsTheMonitorAfterTheCurrentCycleWithTheFileComplete)
+{
+    const std::string csv = home + "/night.csv";
+    std::thread interrupter;
+    const QvxResult r = RunQvx({"monitor", "--port", "3", "--seconds", "600", "--csv", csv, "--plv", "2"},
+                               [&](pid_t pid) {
+                                   interrupter = std::thread([pid, this] {
+                                       // Once the first cycle is in, in the middle of the second.
+                                       for (int i = 0; i < 1000 && sim->RequestCount(PT_PLV2_VALUE + 15) < 1; ++i)
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                                       kill(pid, SIGINT);
+                                   });
+                               });
+    interrupter.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(csv);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> lines = Lines(text.str());
+    ASSERT_EQ(lines.size(), 3u) << text.str();
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 68) << line;
+    // The second cycle ran to its end: every PLV 2 channel was read twice.
+    EXPECT_EQ(sim->RequestCount(PT_PLV2_VALUE + 15), 2u);
+    // One JSON object per cycle; the module not shown is null.
+    const QvxResult json = RunQvx({"monitor", "--port", "3", "--cycles", "1", "--json", "--plv", "2"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    ASSERT_EQ(Lines(json.out).size(), 1u);
+    EXPECT_THAT(json.out, ::testing::MatchesRegex("\\{\"port\":3,\"time\":\"[^\"]+\",\"device_status\":\"QVX OK\","
+                                                  ".*\"plv1\":null,\"plv2\":\\[\\{\"value\":.*\"error\":null\\}\n"));
 }
 
 TEST_F(CommandLineTest, ReportWritesThePdfWithoutADisplay)

@@ -1,6 +1,7 @@
 // Runs the built qvx program as a process of its own, with no display, and
 // collects its exit status and what it wrote. Standard input is /dev/null, so
-// the program is not on a terminal.
+// the program is not on a terminal. `started`, when given, is called with the
+// process id as soon as it runs (from where a test may signal it).
 #pragma once
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ struct QvxResult {
     std::string err;
 };
 
-inline QvxResult RunQvx(std::vector<std::string> args)
+inline QvxResult RunQvx(std::vector<std::string> args, const std::function<void(pid_t)>& started = {})
 {
     args.insert(args.begin(), QVX_EXE);
     std::vector<char*> argv;
@@ -59,6 +61,8 @@ inline QvxResult RunQvx(std::vector<std::string> args)
         close(err[0]);
         return result;
     }
+    if (started)
+        started(pid);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* into[2] = {&result.out, &result.err};
     int open = 2;
