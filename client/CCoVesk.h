@@ -13,6 +13,10 @@ struct ICoVesk;
 
 class CCoVesk : public IVesk {
 public:
+    // True while a component call of this link runs (its wait dispatches
+    // events, so a handler can run in the middle of it).
+    bool InCall() const { return m_bInCall; }
+
     CCoVesk() = default;
     ~CCoVesk() override;
     CCoVesk(const CCoVesk&) = delete;

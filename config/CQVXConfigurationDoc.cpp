@@ -4,7 +4,15 @@
 
 #include <wx/filename.h>
 
+#include <cstring>
+#include <iterator>
+
 wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationDoc, wxDocument);
+
+CQVXConfigurationDoc::CQVXConfigurationDoc()
+{
+    TakeCleanImage();
+}
 
 bool CQVXConfigurationDoc::DoOpenDocument(const wxString& file)
 {
@@ -42,9 +50,59 @@ void CQVXConfigurationDoc::SetDefaultTitle()
 
 bool CQVXConfigurationDoc::OnSaveModified()
 {
-    if (!IsModified() || !m_saveModifiedPrompt)
+    // The framework asks again as the views close, after it closed the
+    // record (that was answered already), or throws a record away whose
+    // file did not open.
+    if (m_bClosed)
+        return true;
+    if (!m_saveModifiedPrompt || (!IsModified() && !(m_pendingEdits && m_pendingEdits())))
         return true;
     return m_saveModifiedPrompt();
+}
+
+CQVXConfigurationDoc::FileImage CQVXConfigurationDoc::GetFileImage() const
+{
+    FileImage image{};
+    const std::uint8_t fields[] = {
+        m_nHartRetries, m_bPLV1Disabled, m_bPLV2Disabled,
+        m_nAlarm1Mode, m_nAlarm1Delay, m_nAlarm1Conditions,
+        m_nAlarm2Mode, m_nAlarm2Delay, m_nAlarm2Conditions,
+        m_nModbusAddress, m_nBaudRate, m_nWordOrder, m_nParity,
+        m_nFailResponse,
+    };
+    std::memcpy(image.data(), fields, sizeof fields);
+    std::memcpy(image.data() + 14, &m_fPresetValue, 4);
+    std::memcpy(image.data() + 18, m_szTag, 8);
+    return image;
+}
+
+void CQVXConfigurationDoc::SetFileImage(const FileImage& image)
+{
+    std::uint8_t* const fields[] = {
+        &m_nHartRetries, &m_bPLV1Disabled, &m_bPLV2Disabled,
+        &m_nAlarm1Mode, &m_nAlarm1Delay, &m_nAlarm1Conditions,
+        &m_nAlarm2Mode, &m_nAlarm2Delay, &m_nAlarm2Conditions,
+        &m_nModbusAddress, &m_nBaudRate, &m_nWordOrder, &m_nParity,
+        &m_nFailResponse,
+    };
+    for (size_t i = 0; i < std::size(fields); ++i)
+        *fields[i] = image[i];
+    std::memcpy(&m_fPresetValue, image.data() + 14, 4);
+    std::memcpy(m_szTag, image.data() + 18, 8);
+    m_szTag[8] = 0;
+}
+
+bool CQVXConfigurationDoc::OnCloseDocument()
+{
+    m_bClosed = true;
+    return wxDocument::OnCloseDocument();
+}
+
+void CQVXConfigurationDoc::Modify(bool modified)
+{
+    wxDocument::Modify(modified);
+    if (!modified)
+        TakeCleanImage();
 }
 
 bool CQVXConfigurationDoc::OnCreate(const wxString& path, long flags)
@@ -67,8 +125,13 @@ bool CQVXConfigurationDoc::OnNewDocument()
 
 bool CQVXConfigurationDoc::OnOpenDocument(const wxString& file)
 {
-    if (!wxDocument::OnOpenDocument(file))
+    if (!wxDocument::OnOpenDocument(file)) {
+        // The framework throws this record away: whatever part of the file
+        // went into it is nothing to save or to ask about.
+        Modify(false);
+        m_bClosed = true;
         return false;
+    }
     SetPathName(file);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "config/CQVXConfigurationRecord.h"
 
+#include <array>
 #include <functional>
 
 #include <wx/docview.h>
@@ -13,7 +14,7 @@ class CQVXConfigurationDoc : public wxDocument, public CQVXConfigurationRecord {
     wxDECLARE_DYNAMIC_CLASS(CQVXConfigurationDoc);
 
 public:
-    CQVXConfigurationDoc() = default;
+    CQVXConfigurationDoc();
 
     // wxDocument's open/save hooks, public so they can be driven without a
     // wxDocManager. Errors are reported with a message box.
@@ -33,7 +34,22 @@ public:
     // it, as it owns the message box and the file dialog; without one the
     // record goes unasked.
     void SetSaveModifiedPrompt(std::function<bool()> prompt) { m_saveModifiedPrompt = std::move(prompt); }
+    // Whether the window layer holds edits the record does not have yet; a
+    // record with such edits is asked about like a modified one.
+    void SetPendingEditsCheck(std::function<bool()> check) { m_pendingEdits = std::move(check); }
     bool OnSaveModified() override;
+
+    // The fields a file holds, as its current layout's bytes.
+    using FileImage = std::array<std::uint8_t, 26>;
+    FileImage GetFileImage() const;
+    void SetFileImage(const FileImage& image);
+    // The file's fields as they were when the record was last clean (opened,
+    // saved, made new, or matched with the device).
+    const FileImage& CleanImage() const { return m_cleanImage; }
+    void TakeCleanImage() { m_cleanImage = GetFileImage(); }
+    void SetCleanImage(const FileImage& image) { m_cleanImage = image; }
+    // Clearing the modified mark also takes the clean image.
+    void Modify(bool modified) override;
 
     // The framework's steps: a record made by the document template starts
     // with the default file's path, the new-document step empties the path
@@ -41,7 +57,11 @@ public:
     bool OnCreate(const wxString& path, long flags) override;
     bool OnNewDocument() override;
     bool OnOpenDocument(const wxString& file) override;
+    bool OnCloseDocument() override;
 
 private:
     std::function<bool()> m_saveModifiedPrompt;
+    std::function<bool()> m_pendingEdits;
+    FileImage m_cleanImage{};
+    bool m_bClosed = false;   // the framework closed or discarded the record: it only goes now
 };

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -99,23 +100,61 @@ std::span<const COperationEngine::StepRow> COperationEngine::StepTable(int opera
     }
 }
 
+COperationEngine::Activity COperationEngine::CurrentActivity() const
+{
+    if (m_bClosing)
+        return Activity::Closing;
+    if (LinkCallRunning())
+        return Activity::LinkCall;
+    if (ModalBoxShowing())
+        return Activity::ModalBox;
+    return IsIdle() ? Activity::Idle : Activity::Operation;
+}
+
+bool COperationEngine::MayRun(Request request) const
+{
+    const Activity now = CurrentActivity();
+    switch (request) {
+    case Request::Start: return now == Activity::Idle;
+    // A Stop with nothing running would be left behind for an operation
+    // that never comes, and every later command would be refused.
+    case Request::Stop: return now != Activity::Closing && m_nOperation != OP_IDLE && m_nOperation != OP_STOP;
+    case Request::Tick: return now != Activity::Closing && now != Activity::LinkCall;
+    case Request::Close: return now == Activity::Idle;
+    }
+    return false;
+}
+
 void COperationEngine::OnTimer(unsigned id)
 {
     if (id != m_nTimerId)
         return;
     // From here until a step re-arms it, no tick can arrive.
     KillTimer();
+    if (!MayRun(Request::Tick))
+        return;
+    if (m_bStartupPending) {
+        // Start-up is not done (a box of it may be up): ask again shortly.
+        SetTimer(100);
+        return;
+    }
     if (m_nOperation == OP_STOP) {
-        EndOperation(false);
+        EndStopped();
         return;
     }
     for (const StepRow& row : StepTable(m_nOperation)) {
         if (row.step != m_nStep)
             continue;
+        // From the update flag's write until it is cleared again, the
+        // device holds part of a configuration.
+        if (row.step == STEP_BEGIN_CONFIG_WRITE)
+            m_bDeviceWritten = true;
         if (row.run && !(this->*row.run)()) {
             AbortOperation();
             return;
         }
+        if (row.step == STEP_END_CONFIG_WRITE)
+            m_bDeviceWritten = false;
         if (row.then) {
             (this->*row.then)();
             return;
@@ -135,8 +174,24 @@ void COperationEngine::NextStep(int step, int progress, unsigned delay)
     SetTimer(delay);
 }
 
+void COperationEngine::EndStopped()
+{
+    const int stopped = std::exchange(m_nStoppedOperation, OP_IDLE);
+    if (!m_bDeviceWritten || (stopped != OP_DOWNLOAD && stopped != OP_SET_IDENTITY)) {
+        EndOperation(false);
+        return;
+    }
+    // Part of the configuration went to the device: that is no success.
+    const bool download = stopped == OP_DOWNLOAD;
+    m_strProgramStatus = ResString(download ? IDS_DOWNLOAD_FAILED : IDS_IDLE);
+    SetCommIndicator(CommBad);
+    Box(download ? IDS_DOWNLOAD_STOPPED : IDS_IDENTITY_STOPPED, MB_OK | MB_ICONERROR);
+    AbortOperation();
+}
+
 void COperationEngine::EndOperation(bool validate)
 {
+    const int ended = m_nOperation;
     m_nOperation = OP_IDLE;
     m_nStep = STEP_START;
     m_strProgramStatus = ResString(IDS_IDLE);
@@ -147,6 +202,8 @@ void COperationEngine::EndOperation(bool validate)
     UpdateStatusDisplay();
     RefreshPanel();
     SetBusyIndication(false);
+    if (validate && ended != OP_SET_IDENTITY && ended != OP_MONITOR)
+        RecordMatchesDevice();
 }
 
 void COperationEngine::AbortOperation()
@@ -225,6 +282,7 @@ void COperationEngine::StartOperation(int operation, int statusText)
 {
     m_nOperation = operation;
     m_nStep = STEP_START;
+    m_bDeviceWritten = false;
     m_strProgramStatus = ResString(statusText);
     SetProgress(0);
     RefreshPanel();
@@ -273,7 +331,10 @@ void COperationEngine::OnMonitor()
 
 void COperationEngine::OnStop()
 {
+    if (!MayRun(Request::Stop))
+        return;
     // The running step or the pending delay is not cut short: the next tick ends.
+    m_nStoppedOperation = m_nOperation;
     m_nOperation = OP_STOP;
 }
 

@@ -38,6 +38,24 @@ public:
     // with the device is under way.
     bool IsIdle() const { return m_nOperation == OP_IDLE && !m_bReadingPLVInformation && !m_bComparing; }
 
+    // What the program is doing now. Every command handler asks MayRun when
+    // it runs (not when its menu opened), and so do the close path and the
+    // timer: a menu opened during an operation may be used after it ended.
+    enum class Activity { Idle, Operation, LinkCall, ModalBox, Closing };
+    Activity CurrentActivity() const;
+    enum class Request {
+        Start,   // a command that starts something: an operation, a file command, a dialog
+        Stop,    // Stop: only while an operation runs
+        Tick,    // the engine's timer
+        Close,   // closing the window and the program
+    };
+    bool MayRun(Request request) const;
+    // From here on nothing runs: the close path has begun.
+    void BeginClosing() { m_bClosing = true; }
+    // The start-up upload's first tick waits until start-up has finished
+    // (window shown, settings read).
+    void HoldStartupTick(bool hold) { m_bStartupPending = hold; }
+
     // Commands.
     void OnUpload();
     void OnDownload();
@@ -145,6 +163,13 @@ protected:
     // Runs the identity dialog on the values; true when it was accepted.
     virtual bool EditIdentity(CDeviceIdentity& identity) = 0;
     virtual void ShowPLVInformation(const wxString& plv1, const wxString& plv2) = 0;
+    // Whether a call into the link, or a modal box, is under way; the
+    // window side knows both.
+    virtual bool LinkCallRunning() const { return false; }
+    virtual bool ModalBoxShowing() const { return false; }
+    // The record now holds what the device holds (an upload or a download
+    // ended well).
+    virtual void RecordMatchesDevice() {}
 
 private:
     // Starting an operation: the busy refusal, the question, the start.
@@ -173,5 +198,13 @@ private:
     void MonitorPause();
     void Scheduled();
 
+    // A Stop ends the operation at the next tick, as a failure when the
+    // device was left halfway through an update.
+    void EndStopped();
+
     bool m_bReadingPLVInformation = false;
+    bool m_bClosing = false;
+    bool m_bStartupPending = false;
+    int m_nStoppedOperation = OP_IDLE;   // what the pending Stop stopped
+    bool m_bDeviceWritten = false;       // the device's update flag is set by this operation
 };

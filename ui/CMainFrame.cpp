@@ -181,11 +181,18 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     // The title bar's close button is not reliably greyed on every window
-    // manager, so a close while an operation runs is refused here as well.
+    // manager, so a close while an operation runs or a box is up is refused
+    // here as well. A second close while the first one runs is dropped,
+    // even a forced one: the first one ends the program.
     CQVXConfigurationView* view = CQVXConfigurationView::Current();
-    if (view && !view->IsIdle() && event.CanVeto()) {
-        event.Veto();
-        return;
+    if (view && !view->MayRun(COperationEngine::Request::Close)) {
+        const bool closing = view->CurrentActivity() == COperationEngine::Activity::Closing;
+        if (event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        if (closing)
+            return;
     }
     event.Skip();
 }

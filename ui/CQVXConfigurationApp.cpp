@@ -138,9 +138,12 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     // window, it says so and ends.
     m_cmdInfo = CCommandLineInfo();
     m_cmdInfo.ParseCommandLine(args);
-    if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) {
-        std::fprintf(stderr, "%s: this program offers no embedding or automation services\n",
+    // Nor does it answer DDE: the switch would leave it with no window.
+    if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated ||
+        m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNothing) {
+        std::fprintf(stderr, "%s: this program offers no embedding, automation or DDE services\n",
                      GetAppName().utf8_str().data());
+        m_nCommandLineStatus = 1;
         return false;
     }
 
@@ -164,6 +167,10 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     g_strManualFile = GetProfileString(kManualSection, "File", "rdl_man.pdf");
     g_strManualParameters = GetProfileString(kManualSection, "Parameters", wxString());
     g_strManualDirectory = GetProfileString(kManualSection, "Directory", wxString());
+
+    // Start-up is done: the start-up upload may take its first step.
+    if (auto* view = CQVXConfigurationView::Current())
+        view->HoldStartupTick(false);
     return true;
 }
 
@@ -215,9 +222,16 @@ bool CQVXConfigurationApp::PrintFromCommandLine()
         // run that only prints talks to no device.
         view->OnInitialUpdate();
         view->KillTimer();
+        view->m_nOperation = OP_IDLE;
         const bool done = pdf ? view->WriteReportPdf(wxFileName(m_cmdInfo.m_strPdfName).GetAbsolutePath())
                               : view->PrintReport(false, m_cmdInfo.m_strPrinterName);
         m_nCommandLineStatus = done ? 0 : 1;
+        // The record goes unasked, and before its frame: the view's form is
+        // a window of the frame.
+        doc->Modify(false);
+        static_cast<CQVXConfigurationDoc*>(doc)->SetSaveModifiedPrompt(nullptr);
+        static_cast<CQVXConfigurationDoc*>(doc)->SetPendingEditsCheck(nullptr);
+        m_pDocManager->CloseDocuments(true);
     }
     frame->Destroy();
     return false;

@@ -8,6 +8,7 @@
 #include "ui/CPageHart.h"
 #include "ui/CPageModbus.h"
 #include "ui/CQVXConfigurationApp.h"
+#include "ui/MessageBoxes.h"
 #include "ui/TemplateBuilder.h"
 #include "ui/WarningSound.h"
 #include "ui/res/Resource.h"
@@ -74,6 +75,29 @@ bool g_bBlink = false;
 // The program's one view while its form exists.
 CQVXConfigurationView* g_pView = nullptr;
 
+// While the view closes, the events still queued run out, but nothing the
+// user does reaches a window: a second close, a click or a key would run
+// inside the first close.
+class CUserInputBlock : public wxEventFilter {
+public:
+    CUserInputBlock() { wxEvtHandler::AddFilter(this); }
+    ~CUserInputBlock() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        // Windows still go and come: their destruction is no input.
+        if (type == wxEVT_DESTROY || type == wxEVT_CREATE)
+            return Event_Skip;
+        const bool input = event.IsCommandEvent() || type == wxEVT_CLOSE_WINDOW || type == wxEVT_KEY_DOWN ||
+                           type == wxEVT_KEY_UP || type == wxEVT_CHAR || type == wxEVT_CHAR_HOOK ||
+                           type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_LEFT_DCLICK ||
+                           type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP || type == wxEVT_MIDDLE_DOWN ||
+                           type == wxEVT_MIDDLE_UP || type == wxEVT_MOUSEWHEEL;
+        return input ? Event_Ignore : Event_Skip;
+    }
+};
+
 }  // namespace
 
 CQVXConfigurationView::CQVXConfigurationView()
@@ -107,19 +131,24 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     if (!wxView::OnCreate(doc, flags))
         return false;
     GetDocument()->SetSaveModifiedPrompt([] { return !Current() || Current()->SaveModified(); });
+    GetDocument()->SetPendingEditsCheck([] { return Current() && Current()->PagesDiffer(); });
     auto* frame = dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow());
     const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
     if (!frame || !form)
         return false;
     SetFrame(frame);
     m_pForm = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    m_pForm->Bind(wxEVT_DESTROY, &CQVXConfigurationView::OnFormDestroyed, this);
     BuildTemplateControls(m_pForm, *form);
     m_pForm->SetClientSize(TemplateClientSize(*form));
 
     CreateSheet();
     ConfigureLink();
 
-    // The start-up upload begins one second after the window appears.
+    // The start-up upload begins one second after the window appears, and
+    // not before start-up has finished (the application lets it go).
+    OpenModalDialogs();
+    HoldStartupTick(true);
     StartStartupUpload();
 
     g_pView = this;
@@ -188,9 +217,14 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
 {
     if (!wxView::OnClose(deleteWindow))
         return false;
-    // Whatever is still queued runs out before the windows go.
+    // Whatever is still queued runs out before the windows go; no tick and
+    // no command runs any more, and no user input is dispatched.
+    BeginClosing();
     KillTimer();
-    PumpMessages(g_nClosePumpMs);
+    {
+        CUserInputBlock noInput;
+        PumpMessages(g_nClosePumpMs);
+    }
     Activate(false);
     if (g_pView == this)
         g_pView = nullptr;
@@ -204,6 +238,38 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
         m_pageModbus = nullptr;
     }
     return true;
+}
+
+void CQVXConfigurationView::OnFormDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != m_pForm)
+        return;
+    if (g_pView == this)
+        g_pView = nullptr;
+    m_pForm = nullptr;
+    m_progress = nullptr;
+    m_sheet = nullptr;
+    m_pageHart = nullptr;
+    m_pageAlarms = nullptr;
+    m_pageModbus = nullptr;
+}
+
+void CQVXConfigurationView::RecordMatchesDevice()
+{
+    GetDocument()->TakeCleanImage();
+    m_bChangesDismissed = false;
+}
+
+bool CQVXConfigurationView::ModalBoxShowing() const
+{
+    return OpenModalDialogs() > 0;
+}
+
+bool CQVXConfigurationView::CommandsOff() const
+{
+    const Activity now = CurrentActivity();
+    return now == Activity::Closing || now == Activity::ModalBox;
 }
 
 void CQVXConfigurationView::DoDataExchange(CDataExchange* pDX)
@@ -221,6 +287,8 @@ void CQVXConfigurationView::DoDataExchange(CDataExchange* pDX)
 
 bool CQVXConfigurationView::SetCommIndicator(int kind)
 {
+    if (!m_pForm)
+        return false;
     int shown = 0;
     switch (kind) {
     case CommOk:
@@ -338,6 +406,10 @@ void CQVXConfigurationView::OnUpdateBusyCommand(wxUpdateUIEvent& event)
 
 void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
 {
+    // The commands' own rules (the busy refusals, Stop only while an
+    // operation runs) are asked by the engine as each command runs.
+    if (CommandsOff())
+        return;
     switch (event.GetId()) {
     case ID_TRANSFER_UPLOAD:
     case ID_UPLOAD_BUTTON: OnUpload(); break;
@@ -355,6 +427,8 @@ void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
 
 void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)
 {
+    if (CommandsOff())
+        return;
     OpenUserManual();
 }
 
@@ -376,6 +450,8 @@ void CQVXConfigurationView::OnEditCommand(wxCommandEvent& event)
 
 void CQVXConfigurationView::OnHelpTarnwell(wxCommandEvent&)
 {
+    if (CommandsOff())
+        return;
     CDialogTarnwell dialog;
     dialog.DoModal();
 }

@@ -67,6 +67,11 @@ public:
     void OnFileSaveAs();
     bool SaveModified();
     bool DoFileSave();
+    // Whether the pages show something other than the record held when it
+    // was last opened, saved, uploaded or downloaded; moves nothing.
+    bool PagesDiffer();
+    // A new record came in: the next question is asked again.
+    void RecordReplaced();
 
     // The configuration report (ui/ReportPrinting.cpp). DrawReport draws the
     // page over area, in device units of dc, for printer, preview and PDF.
@@ -124,9 +129,14 @@ protected:
     int SelectedPLVPage() const override;
     bool EditIdentity(CDeviceIdentity& identity) override;
     void ShowPLVInformation(const wxString& plv1, const wxString& plv2) override;
+    bool LinkCallRunning() const override { return m_link.InCall(); }
+    bool ModalBoxShowing() const override;
+    void RecordMatchesDevice() override;
 
 private:
     void CreateSheet();
+    // The pages' and the panel's members into the record, unchecked.
+    void PageMembersToRecord();
     void ConfigureLink();
 
     void OnTimerEvent(wxTimerEvent& event);
@@ -144,10 +154,17 @@ private:
     // Appends the cycle just ended to the log, and closes it when the
     // monitoring has ended.
     void LogMonitorCycle();
+    // The form went with its frame: nothing may point into it any more.
+    void OnFormDestroyed(wxWindowDestroyEvent& event);
+    // Commands that come while a box is up or the window closes do nothing.
+    bool CommandsOff() const;
 
     wxPanel* m_pForm = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;
+    // The user said No to saving the changes: this close or replacement
+    // does not ask again.
+    bool m_bChangesDismissed = false;
 
     wxDECLARE_EVENT_TABLE();
 };

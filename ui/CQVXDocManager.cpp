@@ -190,7 +190,9 @@ bool CQVXDocManager::OpenRecentFile(size_t n)
     // The read marks the record modified once it has begun.
     const bool wasModified = doc->IsModified();
     doc->Modify(false);
+    const CQVXConfigurationDoc::FileImage clean = doc->CleanImage();
     if (doc->DoOpenDocument(path)) {
+        view->RecordReplaced();
         doc->SetPathName(path);
         view->OnInitialUpdate();
         return true;
@@ -204,6 +206,8 @@ bool CQVXDocManager::OpenRecentFile(size_t n)
         doc->SetDefaultTitle();
         doc->SetFilename(wxString(), true);
         doc->Modify(false);
+        // The pages are still what the last good file or upload gave.
+        doc->SetCleanImage(clean);
     }
     // An entry that does not open goes from the list.
     for (size_t i = 0; i < GetHistoryFilesCount(); ++i)

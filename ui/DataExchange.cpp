@@ -33,8 +33,29 @@ wxTextCtrl* CDataExchange::PrepareEditCtrl(int id)
     return dynamic_cast<wxTextCtrl*>(PrepareCtrl(id));
 }
 
+namespace {
+int g_nQuietExchanges = 0;
+}  // namespace
+
+CQuietExchange::CQuietExchange()
+{
+    ++g_nQuietExchanges;
+}
+
+CQuietExchange::~CQuietExchange()
+{
+    --g_nQuietExchanges;
+}
+
+bool CQuietExchange::Active()
+{
+    return g_nQuietExchanges > 0;
+}
+
 void CDataExchange::Fail(const wxString& message)
 {
+    if (CQuietExchange::Active())
+        throw DataExchangeFailure{};
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     if (m_pLastControl) {
         m_pLastControl->SetFocus();

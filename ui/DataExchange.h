@@ -34,6 +34,17 @@ private:
     wxWindow* m_pLastControl = nullptr;
 };
 
+// While one exists, a failed check shows no message and moves no focus: the
+// exchange only stops (for looking at what the controls hold).
+class CQuietExchange {
+public:
+    CQuietExchange();
+    ~CQuietExchange();
+    CQuietExchange(const CQuietExchange&) = delete;
+    CQuietExchange& operator=(const CQuietExchange&) = delete;
+    static bool Active();
+};
+
 // Thrown by CDataExchange::Fail, caught by CExchangeHost::UpdateData.
 struct DataExchangeFailure {};
 

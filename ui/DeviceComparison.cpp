@@ -20,6 +20,8 @@
 
 void CQVXConfigurationView::OnDeviceCommand(wxCommandEvent& event)
 {
+    if (CommandsOff())
+        return;
     if (event.GetId() == ID_TRANSFER_COMPARE)
         OnCompareWithDevice();
     else
@@ -33,7 +35,7 @@ void CQVXConfigurationView::OnUpdateLogToCsv(wxUpdateUIEvent& event)
 
 void CQVXConfigurationView::OnCompareWithDevice()
 {
-    if (!IsIdle())
+    if (!MayRun(Request::Start))
         return;
     // Busy while the reads run: no command may start transfers of its own
     // on the link meanwhile. The bar shows the reads' progress.

@@ -33,9 +33,12 @@ void CQVXConfigurationView::OnFileNew()
     }
     if (AfxMessageBox(IDS_CONFIRM_NEW, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
+    if (!SaveModified())
+        return;
     CQVXConfigurationDoc* doc = GetDocument();
     doc->SetDefaults();
     doc->SetPathName(DefaultConfigFile());
+    RecordReplaced();
     UpdateStatusDisplay();
 }
 
@@ -47,6 +50,8 @@ void CQVXConfigurationView::OnFileOpen()
     }
     if (AfxMessageBox(IDS_CONFIRM_OPEN, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
+    if (!SaveModified())
+        return;
     CreateDataFolders();
     CFileDialog dialog(CFileDialog::Open, ResString(IDS_CFG_PATTERN));
     if (dialog.DoModal() != IDOK)
@@ -57,6 +62,7 @@ void CQVXConfigurationView::OnFileOpen()
     // shown (a failure has been reported by the read).
     doc->SetPathName(dialog.GetPathName());
     doc->DoOpenDocument(doc->GetPathName());
+    RecordReplaced();
     doc->UpdateAllViews();
 }
 
@@ -100,17 +106,27 @@ void CQVXConfigurationView::OnFileSaveAs()
 bool CQVXConfigurationView::SaveModified()
 {
     CQVXConfigurationDoc* doc = GetDocument();
-    if (!doc->IsModified())
+    if (m_bChangesDismissed || (!doc->IsModified() && !PagesDiffer()))
         return true;
     const wxString name = doc->GetPathName().empty() ? doc->GetTitle() : wxFileName(doc->GetPathName()).GetFullName();
     switch (AfxMessageBox(FormatResString(IDS_ASK_TO_SAVE, name), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDCANCEL:
         return false;
     case IDYES:
+        // The changes asked about are the pages' too, so they go in first,
+        // as Save takes them.
+        if (IsIdle())
+            PagesToRecord();
         return DoFileSave();
     default:
+        m_bChangesDismissed = true;
         return true;
     }
+}
+
+void CQVXConfigurationView::RecordReplaced()
+{
+    m_bChangesDismissed = false;
 }
 
 bool CQVXConfigurationView::DoFileSave()

@@ -4,6 +4,7 @@
 #include "ui/res/StringTable.h"
 
 #include <wx/app.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/utils.h>
@@ -72,4 +73,34 @@ void InstallMessageDialogs()
                                       wxString::FromUTF8(caption), DialogStyle(type) | wxCENTRE);
         return AnswerOf(dialog.ShowModal());
     });
+}
+
+namespace {
+
+class CModalDialogCount : public wxModalDialogHook {
+public:
+    CModalDialogCount() { Register(); }
+    int m_nOpen = 0;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++m_nOpen;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (m_nOpen > 0)
+            --m_nOpen;
+    }
+};
+
+}  // namespace
+
+int OpenModalDialogs()
+{
+    // Made at the first question, before any dialog can open; wx
+    // unregisters its hooks as it shuts down.
+    static CModalDialogCount* const count = new CModalDialogCount;
+    return count->m_nOpen;
 }

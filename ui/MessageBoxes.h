@@ -18,3 +18,7 @@ void InstallMessageDialogs();
 // The text as a GTK label shows it: each Windows line end ("\r\r\n",
 // "\r\n" or a lone "\r") becomes one "\n".
 wxString ToNativeLineEnds(const wxString& text);
+
+// How many modal dialogs are open now: message boxes, the program's dialogs
+// and the framework's (file, print), counted as they open and close.
+int OpenModalDialogs();

@@ -86,13 +86,39 @@ void CQVXConfigurationView::PagesToRecord()
 {
     if (!m_sheet)
         return;
-    CQVXConfigurationDoc* doc = GetDocument();
 
     // A conversion that fails here has shown its message and left that
     // page's members as they were; the record is filled all the same.
     if (CPropertyPage* page = m_sheet->GetActivePage())
         page->UpdateData(true);
     UpdateData(true);
+    PageMembersToRecord();
+    CheckRecord();
+}
+
+bool CQVXConfigurationView::PagesDiffer()
+{
+    if (!m_sheet)
+        return false;
+    CQVXConfigurationDoc* doc = GetDocument();
+    const CQVXConfigurationDoc::FileImage held = doc->GetFileImage();
+    bool readable = true;
+    {
+        // A text that does not convert is a change too; it shows no box.
+        CQuietExchange quiet;
+        if (CPropertyPage* page = m_sheet->GetActivePage())
+            readable = page->UpdateData(true);
+        readable = UpdateData(true) && readable;
+    }
+    PageMembersToRecord();
+    const bool differ = !readable || doc->GetFileImage() != doc->CleanImage();
+    doc->SetFileImage(held);
+    return differ;
+}
+
+void CQVXConfigurationView::PageMembersToRecord()
+{
+    CQVXConfigurationDoc* doc = GetDocument();
 
     // The box keeps the blank-padded tag until the next display refresh.
     m_strTag += wxString(' ', 9);
@@ -121,8 +147,6 @@ void CQVXConfigurationView::PagesToRecord()
     doc->m_nParity = static_cast<std::uint8_t>(modbus.m_nParityIndex);
     doc->m_nFailResponse = static_cast<std::uint8_t>(modbus.m_nFailResponseRadio);
     doc->m_fPresetValue = modbus.m_fPreset;
-
-    CheckRecord();
 }
 
 void CQVXConfigurationView::UpdateStatusDisplay()

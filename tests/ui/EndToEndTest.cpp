@@ -9,7 +9,10 @@
 #include "ui/CPagePLV2.h"
 #include "ui/res/Resource.h"
 
+#include <wx/filename.h>
 #include <wx/textctrl.h>
+
+#include <cstdio>
 
 #include <gmock/gmock.h>
 
@@ -239,3 +242,97 @@ TEST_F(EndToEndTest, PlvInformationWithPlv2DisabledAndNoHartToPlv1)
 }
 
 }  // namespace
+
+// The command as the menu or the toolbar sends it, to the frame.
+void SendCommand(int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    wxTheApp->GetTopWindow()->GetEventHandler()->ProcessEvent(command);
+}
+
+TEST_F(EndToEndTest, StopAfterTheOperationEndedLeavesTheProgramIdleAndUsable)
+{
+    StartAndUpload();
+    // A menu opened during the operation, used after it ended.
+    SendCommand(ID_STOP_BUTTON);
+    EXPECT_EQ(View()->m_nOperation, OP_IDLE);
+    EXPECT_TRUE(View()->IsIdle());
+    m_boxes.boxes.clear();
+    SendCommand(ID_TRANSFER_UPLOAD);
+    EXPECT_EQ(View()->m_nOperation, OP_UPLOAD);
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Please verify you wish to upload the QVXs configuration."});
+    EXPECT_EQ(View()->m_strProgramStatus, "IDLE");
+}
+
+TEST_F(EndToEndTest, PrintPreviewDuringAnUploadLeavesTheRecordToTheUpload)
+{
+    sim->SetBytes(PT_TAG, {'P', 'U', 'M', 'P', '7', ' ', ' ', ' '});
+    sim->SetValue(PT_PLV2_DISABLED, 1);
+    ASSERT_TRUE(Start());
+    // The tag and the enables are read; the pages still show the old record.
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->m_nStep == STEP_PLV1_CHANNELS; }, 20000));
+    SendCommand(ID_FILE_PRINT_PREVIEW);
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window != wxTheApp->GetTopWindow())
+            window->Destroy();
+    const CQVXConfigurationDoc& record = *View()->GetDocument();
+    EXPECT_EQ(std::string(record.m_szTag, 8), "PUMP7   ");
+    EXPECT_EQ(record.m_bPLV2Disabled, 1);
+}
+
+struct StoppedDownloadCase {
+    const char* name;
+    int stopAt;                  // the step the Stop comes before
+    std::vector<std::string> boxes;
+    const char* status;
+    const char* comm;
+    std::uint32_t flag;          // the device's update flag afterwards
+};
+
+TEST_F(EndToEndTest, DownloadStoppedPartWayEndsAsAFailureThatSaysSo)
+{
+    const char* confirm = "Please verify you wish to download\rthe configuration to the QVX.";
+    const StoppedDownloadCase cases[] = {
+        {"before any write", STEP_WRITE_PROGRAM_DATE, {confirm}, "IDLE", "Communication Idle", 0},
+        {"halfway", STEP_WRITE_ALARMS,
+         {confirm, "The Download was stopped part-way: the QVX holds an incomplete configuration.\n"
+                   "Run the Download again before the QVX is used."},
+         "Download Failed", "Bad Communication", 1},
+    };
+    StartAndUpload();
+    for (const StoppedDownloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.boxes.clear();
+        sim->SetValue(PT_CONFIG_UPDATE, 0);
+        SendCommand(ID_TRANSFER_DOWNLOAD);
+        ASSERT_TRUE(RunEventsUntil([&] { return View()->m_nStep == c.stopAt; }, 20000));
+        SendCommand(ID_STOP_BUTTON);
+        ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+        EXPECT_EQ(m_boxes.Texts(), c.boxes);
+        EXPECT_EQ(View()->m_strProgramStatus, c.status);
+        EXPECT_EQ(View()->m_strCommStatus, c.comm);
+        EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), c.flag);
+    }
+}
+
+TEST_F(EndToEndTest, ShortFileNamedAtStartShowsItsMessageAndLeavesNothingBehind)
+{
+    const std::string data = m_home + "/My Tarnwell Data/QVX";
+    wxFileName::Mkdir(data, 0700, wxPATH_MKDIR_FULL);
+    const std::string named = m_home + "/short.cfg";
+    FILE* f = std::fopen(named.c_str(), "wb");
+    std::fwrite("\x05\x01\x00", 1, 3, f);
+    std::fclose(f);
+    // The box stays up as long as a user takes to read it: events run.
+    m_boxes.answer = [](const RecordedBox& box) {
+        RunEventsFor(1500);
+        return (box.type & 0xF) == MB_YESNOCANCEL ? IDYES : IDOK;
+    };
+    EXPECT_FALSE(Start({wxString::FromUTF8(named)}));
+    // Only the read's message; no question, no upload while it was up.
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Unexpected file format."});
+    EXPECT_EQ(sim->ReceivedFrames().size(), 0u);
+    EXPECT_FALSE(wxFileExists(data + "/Untitled.cfg"));
+}

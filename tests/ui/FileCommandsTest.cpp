@@ -79,6 +79,12 @@ protected:
         return WriteFile(DataPath(name), bytes);
     }
 
+    // An edit box of the page showing, as the user types into it.
+    wxTextCtrl* Edit(int id) const
+    {
+        return dynamic_cast<wxTextCtrl*>(FindControl(view->m_sheet->GetActivePage(), id));
+    }
+
     CQVXDocManager* Manager() const { return TheApp()->m_pDocManager; }
     wxString Title() const { return Frame()->GetTitle(); }
 
@@ -96,7 +102,9 @@ TEST_F(FileCommandsTest, StartLeavesThePathEmptyAndEntersTheDefaultFileInTheList
 
 TEST_F(FileCommandsTest, NewThenSaveWritesUntitledInTheDataFolderWithoutADialog)
 {
+    // As an upload leaves it: the pages show what the record holds.
     doc->m_nHartRetries = 9;
+    doc->TakeCleanImage();
     view->UpdateStatusDisplay();
     FileDialogAnswers dialog;
     {
@@ -314,7 +322,7 @@ TEST_F(FileCommandsTest, ShortFileOpenedKeepsTheModifiedMarkAndClosingAsksToSave
     EXPECT_EQ(ReadFile(path).size(), 10u);
 }
 
-TEST_F(FileCommandsTest, YesToSaveChangesWritesTheRecordAsItIs)
+TEST_F(FileCommandsTest, YesToSaveChangesTakesThePagesAndTheirChecksFirst)
 {
     const std::string path = WriteFile(DataPath("short.cfg"), {5, 1, 0, 0, 200});
     FileDialogAnswers dialog({wxString::FromUTF8(path)});
@@ -322,19 +330,79 @@ TEST_F(FileCommandsTest, YesToSaveChangesWritesTheRecordAsItIs)
         BoxAnswers answers(m_boxes, {IDYES});
         Command(ID_FILE_OPEN);
     }
-    // Edited on the page, but not taken: the record is written as it is,
-    // without the range check.
-    view->m_pageHart->m_nRetries = 8;
+    // Typed on the page: the question is about it, and Yes saves it, as
+    // Save would, range check included.
+    Edit(IDC_RETRIES)->ChangeValue("8");
     m_boxes.boxes.clear();
     {
-        BoxAnswers answers(m_boxes, {IDYES});
+        BoxAnswers answers(m_boxes, {IDYES, IDOK});
         EXPECT_TRUE(Frame()->Close(false));
     }
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Save changes to short.cfg?"});
+    EXPECT_EQ(m_boxes.Texts(),
+              (std::vector<std::string>{"Save changes to short.cfg?", "Alarm 1 delay > 120, set to 0 seconds."}));
     const Bytes written = ReadFile(path);
     ASSERT_EQ(written.size(), 26u);
-    EXPECT_EQ(written[0], 5);
-    EXPECT_EQ(written[4], 200);
+    EXPECT_EQ(written[0], 8);
+    EXPECT_EQ(written[4], 0);
+}
+
+// Each way the record can be closed or replaced, with what it asks first.
+struct LosingCommand {
+    const char* name;
+    int command;                       // 0: the window's close
+    std::vector<std::string> before;   // boxes before the save question
+};
+
+TEST_F(FileCommandsTest, TypedChangesAreAskedAboutBeforeTheyAreLost)
+{
+    const std::string good = WriteRecord("good.cfg", 0, 6);
+    Manager()->AddFileToHistory(wxString::FromUTF8(good));
+    const LosingCommand commands[] = {
+        {"exit", 0, {}},
+        {"new", ID_FILE_NEW, {kConfirmNew}},
+        {"open", ID_FILE_OPEN, {kConfirmOpen}},
+        {"recent file", ID_FILE_MRU_FILE1, {}},
+    };
+    for (const LosingCommand& c : commands) {
+        SCOPED_TRACE(c.name);
+        Edit(IDC_RETRIES)->ChangeValue("7");
+        m_boxes.boxes.clear();
+        FileDialogAnswers dialog({wxString::FromUTF8(good)});
+        std::vector<int> replies(c.before.size(), IDYES);
+        replies.push_back(IDCANCEL);
+        {
+            BoxAnswers answers(m_boxes, replies);
+            if (c.command)
+                Command(c.command);
+            else
+                EXPECT_FALSE(Frame()->Close(false));
+        }
+        std::vector<std::string> expected = c.before;
+        expected.push_back("Save changes to Untitled?");
+        EXPECT_EQ(m_boxes.Texts(), expected);
+        // Cancel: the record, the path and the typed text stay.
+        EXPECT_EQ(doc->m_nHartRetries, 3);
+        EXPECT_EQ(doc->GetPathName(), "");
+        EXPECT_EQ(Edit(IDC_RETRIES)->GetValue(), "7");
+    }
+    ASSERT_NE(Frame(), nullptr);
+    // Typed back to what the record holds: nothing to ask about.
+    Edit(IDC_RETRIES)->ChangeValue("3");
+    m_boxes.boxes.clear();
+    EXPECT_TRUE(Frame()->Close(false));
+    EXPECT_TRUE(m_boxes.boxes.empty());
+}
+
+TEST_F(FileCommandsTest, NoToSaveChangesIsAskedOnceAndTheCloseGoesOn)
+{
+    Edit(IDC_RETRIES)->ChangeValue("7");
+    {
+        BoxAnswers answers(m_boxes, {IDNO});
+        EXPECT_TRUE(Frame()->Close(false));
+    }
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Save changes to Untitled?"});
+    EXPECT_TRUE(RunEventsUntil([this] { return Frame() == nullptr; }));
+    EXPECT_FALSE(fs::exists(DataPath("Untitled.cfg")));
 }
 
 TEST_F(FileCommandsTest, RecentFilesStandWhereThePlaceholderStands)

@@ -97,6 +97,10 @@ constexpr StringEntry kStrings[] = {
     {IDS_BUSY_IDENTITY, "Must be idle before setting Device ID."},
     {IDS_CONFIRM_UPLOAD, "Please verify you wish to upload the QVXs configuration."},
     {IDS_CONFIRM_DOWNLOAD, "Please verify you wish to download\rthe configuration to the QVX."},
+    {IDS_DOWNLOAD_STOPPED, "The Download was stopped part-way: the QVX holds an incomplete configuration.\n"
+                           "Run the Download again before the QVX is used."},
+    {IDS_IDENTITY_STOPPED, "Setting the Device Identity was stopped part-way: the QVX holds an incomplete "
+                           "configuration.\nSet the Device Identity again before the QVX is used."},
     {IDS_ALARM_DELAY_RESET, "Alarm %1 delay > 120, set to 0 seconds."},
     {IDS_ADDRESS_RESET, "MODBUS address > 247, set to 1."},
     // Command prompts: status bar text, newline, tooltip.
