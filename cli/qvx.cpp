@@ -124,12 +124,6 @@ unsigned StoredPort()
     return port >= 1 && port <= 255 ? static_cast<unsigned>(port) : 1;
 }
 
-// A file of the record's: its messages on standard error.
-bool ReadRecord(const std::string& path, CQVXConfigurationRecord& record)
-{
-    return record.ReadFile(path);
-}
-
 wxString FileName(const std::string& path)
 {
     return wxFileName(wxString::FromUTF8(path)).GetFullName();
@@ -214,7 +208,7 @@ int RunUpload(unsigned port, const Options& o)
 int RunDownload(unsigned port, const Options& o)
 {
     Session s(port, o);
-    if (!ReadRecord(o.files[0], s.host.record))
+    if (!s.host.record.ReadFile(o.files[0]))
         return EXIT_REFUSED;
     const std::vector<wxString> refusals = DownloadRefusals(s.host.record);
     if (!refusals.empty()) {
@@ -253,7 +247,7 @@ int RunDownload(unsigned port, const Options& o)
 int RunCompare(unsigned port, const Options& o)
 {
     CQVXConfigurationRecord file;
-    if (!ReadRecord(o.files[0], file))
+    if (!file.ReadFile(o.files[0]))
         return EXIT_REFUSED;
     Session s(port, o);
     // The device's values as they are: nothing is corrected.
@@ -419,7 +413,7 @@ int RunMonitor(unsigned port, const Options& o)
 int RunShow(const Options& o)
 {
     CQVXConfigurationRecord record;
-    if (!ReadRecord(o.files[0], record))
+    if (!record.ReadFile(o.files[0]))
         return EXIT_REFUSED;
     if (o.json)
         Out(wxString::FromUTF8(JsonObject()
@@ -433,9 +427,8 @@ int RunShow(const Options& o)
 
 int RunReport(const Options& o)
 {
-    CConsoleBoxes boxes;
     CQVXConfigurationRecord record;
-    if (!ReadRecord(o.files[0], record))
+    if (!record.ReadFile(o.files[0]))
         return EXIT_REFUSED;
     // The record as the window's report shows it: taken through the pages
     // and the range check, each correction told.
@@ -588,6 +581,8 @@ int main(int argc, char** argv)
     if (!usage.empty())
         return Usage(usage);
 
+    // The file's and the device's messages, as the window's boxes say them.
+    CConsoleBoxes boxes;
     if (options.command == "show")
         return RunShow(options);
     if (options.command == "report")

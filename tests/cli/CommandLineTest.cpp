@@ -272,8 +272,10 @@ TEST_F(CommandLineTest, BenchOfPortsReportsEachUnderItsHeaderAndEndsWithTheWorst
     EXPECT_THAT(json.out, HasSubstr("{\"port\":3,\"device_id\":123456,"));
     EXPECT_THAT(json.out, HasSubstr("\"plv1\":\"Manufacturer: "));
 
-    // One port: no header, only the command's own output.
-    const QvxResult one = RunQvx({"identity", "--port", "3"});
+    // One port: no header, only the command's own output. Without --port,
+    // the window's stored port.
+    std::ofstream(home + "/config/Tarnwell/QVX Configuration.conf") << "[Communications]\nComm Port=3\n";
+    const QvxResult one = RunQvx({"identity"});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(Lines(one.out).front(), "Device ID: 123456");
 }
