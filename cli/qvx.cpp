@@ -595,8 +595,8 @@ int main(int argc, char** argv)
     if (options.command == "monitor") {
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
-        // A second Ctrl+C ends the program at once.
-        action.sa_flags = SA_RESETHAND;
+        // A second Ctrl+C ends the program at once; calls under way go on.
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
     }

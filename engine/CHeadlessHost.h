@@ -10,7 +10,6 @@
 #include "engine/COperationEngine.h"
 
 #include <functional>
-#include <vector>
 
 class CHeadlessHost : public COperationEngine {
 public:
@@ -24,7 +23,7 @@ public:
 
     CQVXConfigurationRecord record;
     // Whether the record's range check corrects the record after an
-    // operation, telling each correction on standard error.
+    // operation, telling each correction in a message box.
     bool correctRecord = true;
     // Told where the progress bar would move: the percent, the operation's
     // status text and the words of the step about to run.
