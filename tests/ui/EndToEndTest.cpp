@@ -276,7 +276,8 @@ TEST_F(EndToEndTest, PrintPreviewDuringAnUploadLeavesTheRecordToTheUpload)
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
     for (wxWindow* window : wxTopLevelWindows)
         if (window != wxTheApp->GetTopWindow())
-            window->Destroy();
+            window->Close(true);
+    EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.size() == 1; }));
     const CQVXConfigurationDoc& record = *View()->GetDocument();
     EXPECT_EQ(std::string(record.m_szTag, 8), "PUMP7   ");
     EXPECT_EQ(record.m_bPLV2Disabled, 1);
