@@ -30,6 +30,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -425,8 +426,29 @@ int RunShow(const Options& o)
     return EXIT_DONE;
 }
 
+// The report's file must be a file of its own: not a folder, a FIFO or a
+// device, and not the configuration file under another name.
+bool ReportFileAllowed(const std::string& input, const std::string& output)
+{
+    struct stat in {};
+    struct stat out {};
+    if (stat(output.c_str(), &out) != 0)
+        return true;
+    if (!S_ISREG(out.st_mode)) {
+        Err(FormatResString(IDS_NOT_A_FILE, wxString::FromUTF8(output)));
+        return false;
+    }
+    if (stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        Err(FormatResString(IDS_OUTPUT_IS_INPUT, wxString::FromUTF8(output)));
+        return false;
+    }
+    return true;
+}
+
 int RunReport(const Options& o)
 {
+    if (!ReportFileAllowed(o.files[0], o.pdf))
+        return EXIT_REFUSED;
     CQVXConfigurationRecord record;
     if (!record.ReadFile(o.files[0]))
         return EXIT_REFUSED;
@@ -441,9 +463,10 @@ int RunReport(const Options& o)
     std::tm local{};
     localtime_r(&now, &local);
     const wxString name = FileName(o.files[0]);
-    if (!WriteReportPdf(o.pdf, ComposeReport(record, name, local), LocalePaper(),
-                        ResString(IDS_REPORT_TITLE) + ": " + name, ResString(IDS_APP_NAME))) {
-        Err(FormatResString(IDS_PDF_FAILED, wxString::FromUTF8(o.pdf)));
+    const int err = WriteReportPdf(o.pdf, ComposeReport(record, name, local), LocalePaper(),
+                                   ResString(IDS_REPORT_TITLE) + ": " + name, ResString(IDS_APP_NAME));
+    if (err != 0) {
+        Err(FormatResString(IDS_PDF_WRITE_FAILED, wxString::FromUTF8(o.pdf), wxString::FromUTF8(SystemErrorText(err))));
         return EXIT_REFUSED;
     }
     if (!o.quiet)

@@ -248,13 +248,20 @@ bool CQVXConfigurationRecord::ReadFile(const std::string& path, const std::funct
 {
     const std::string& name = path;
 
-    std::FILE* fp = std::fopen(path.c_str(), "rbe");
-    int openError = fp ? 0 : errno;
+    // Opened without waiting: a FIFO would block the open until some writer
+    // came. Only a plain file is read; a folder, a FIFO or a device is refused.
+    std::FILE* fp = nullptr;
+    int openError = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (fp && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(fp);
-        fp = nullptr;
+    if (fd < 0) {
+        openError = errno;
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         openError = EISDIR;
+        ::close(fd);
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(fp = fdopen(fd, "rb"))) {
+        openError = errno;
+        ::close(fd);
     }
     if (!fp) {
         ReportError(FileErrorText(openError, path, name, kFailedToOpen));

@@ -1,5 +1,6 @@
 #include "report/CairoSheet.h"
 
+#include "platform/ReplaceFile.h"
 #include "ui/res/StringTable.h"
 
 #include <cairo-pdf.h>
@@ -7,9 +8,9 @@
 #include <langinfo.h>
 #include <pango/pangocairo.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -115,11 +116,29 @@ ReportPaper LocalePaper()
     return {210.0 / 25.4 * 72.0, 297.0 / 25.4 * 72.0, 210, 297};
 }
 
-bool WriteReportPdf(const std::string& path, const std::vector<ReportText>& texts, const ReportPaper& paper,
-                    const wxString& title, const wxString& creator)
+namespace {
+
+// Where cairo's PDF goes, and the first error of writing it.
+struct PdfSink {
+    int fd;
+    int error = 0;
+};
+
+cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length)
 {
-    const std::string part = path + ".part";
-    cairo_surface_t* surface = cairo_pdf_surface_create(part.c_str(), paper.width, paper.height);
+    auto* sink = static_cast<PdfSink*>(closure);
+    if (sink->error == 0)
+        sink->error = WriteAll(sink->fd, data, length);
+    return sink->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+int RenderReportPdf(int fd, const std::vector<ReportText>& texts, const ReportPaper& paper, const wxString& title,
+                    const wxString& creator)
+{
+    PdfSink sink{fd};
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(WritePdfBytes, &sink, paper.width, paper.height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.utf8_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, creator.utf8_str());
     cairo_t* cr = cairo_create(surface);
@@ -129,10 +148,8 @@ bool WriteReportPdf(const std::string& path, const std::vector<ReportText>& text
         const int height = static_cast<int>(std::lround(paper.height));
         const int left = paper.widthMM > 0 ? static_cast<int>(std::lround(width * kMarginMM / paper.widthMM)) : 0;
         const int top = paper.heightMM > 0 ? static_cast<int>(std::lround(height * kMarginMM / paper.heightMM)) : 0;
-        const int areaWidth = width - 2 * left;
-        const int areaHeight = height - 2 * top;
         cairo_translate(cr, left, top);
-        cairo_scale(cr, double(areaWidth) / kReportSheetWidth, double(areaHeight) / kReportSheetHeight);
+        cairo_scale(cr, double(width - 2 * left) / kReportSheetWidth, double(height - 2 * top) / kReportSheetHeight);
         cairo_rectangle(cr, 0, 0, kReportSheetWidth, kReportSheetHeight);
         cairo_clip(cr);
         CairoSheet sheet(cr);
@@ -142,10 +159,15 @@ bool WriteReportPdf(const std::string& path, const std::vector<ReportText>& text
     cairo_show_page(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    written = written && std::rename(part.c_str(), path.c_str()) == 0;
-    if (!written)
-        std::remove(part.c_str());
-    return written;
+    if (sink.error != 0)
+        return sink.error;
+    return status == CAIRO_STATUS_SUCCESS ? 0 : EIO;
+}
+
+int WriteReportPdf(const std::string& path, const std::vector<ReportText>& texts, const ReportPaper& paper,
+                   const wxString& title, const wxString& creator)
+{
+    return ReplaceFile(path, [&](int fd) { return RenderReportPdf(fd, texts, paper, title, creator); });
 }

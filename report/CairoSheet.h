@@ -6,6 +6,7 @@
 
 #include "report/ConfigurationReport.h"
 
+#include <string>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -48,7 +49,12 @@ struct ReportPaper {
 ReportPaper LocalePaper();
 
 // Writes the texts as a one-page PDF on that paper, over the page inside
-// GTK's standard margin. Written beside the file and renamed over it when
-// complete: a failure leaves neither half a PDF nor a lost old one.
-bool WriteReportPdf(const std::string& path, const std::vector<ReportText>& texts, const ReportPaper& paper,
-                    const wxString& title, const wxString& creator);
+// GTK's standard margin, into fd; 0 or the errno of the failure. Cairo's own
+// failure (no memory, a bad font) names no errno and gives EIO.
+int RenderReportPdf(int fd, const std::vector<ReportText>& texts, const ReportPaper& paper, const wxString& title,
+                    const wxString& creator);
+// The same into a file, whole or not at all: written beside it and renamed
+// over it when complete, so a failure leaves neither half a PDF nor a lost
+// old one. 0 or the errno of the failure.
+int WriteReportPdf(const std::string& path, const std::vector<ReportText>& texts, const ReportPaper& paper,
+                   const wxString& title, const wxString& creator);

@@ -16,10 +16,13 @@
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/tokenzr.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 wxString g_strManualAction;
 wxString g_strManualFile;
@@ -46,6 +49,47 @@ wxString TemplateSubstring(int n)
     return n < static_cast<int>(parts.size()) ? parts[n] : wxString();
 }
 
+// Counts what wx reports while it reads the settings file, instead of
+// showing a box for every line it cannot parse.
+class CSettingsReadLog : public wxLog {
+public:
+    int m_nProblems = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning)
+            ++m_nProblems;
+    }
+};
+
+// The files of a batch run, checked before anything opens them: opening a
+// FIFO or a device for reading may wait for ever, and the report must
+// replace neither its own configuration file nor a device. A missing input
+// is left to the open, which names it.
+bool CheckBatchFiles(const wxString& input, const wxString& output)
+{
+    struct stat in{};
+    const bool inputExists = stat(input.fn_str(), &in) == 0;
+    if (inputExists && !S_ISREG(in.st_mode)) {
+        AfxMessageBox(FormatResString(IDS_NOT_A_FILE, input), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    struct stat out{};
+    if (output.empty() || stat(output.fn_str(), &out) != 0)
+        return true;
+    if (!S_ISREG(out.st_mode)) {
+        AfxMessageBox(FormatResString(IDS_NOT_A_FILE, output), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The same file by any name: a link, another path, a second hard link.
+    if (inputExists && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        AfxMessageBox(FormatResString(IDS_OUTPUT_IS_INPUT, output), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CQVXConfigurationApp* TheApp()
@@ -68,11 +112,16 @@ bool CQVXConfigurationApp::OnInit()
     wxArrayString args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);
-    // A PDF is written without any window: its messages go to standard error.
+    // A run that prints or writes a PDF has nobody to answer a box: its
+    // messages, wx's own among them, go to standard error.
     CCommandLineInfo command;
     command.ParseCommandLine(args);
-    if (command.m_nShellCommand != CCommandLineInfo::FilePdf)
+    if (command.IsBatchRun()) {
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxLog::DisableTimestamp();
+    } else {
         InstallMessageDialogs();
+    }
     if (InitInstance(args))
         return true;
     // A start that printed or wrote a PDF ends in OnRun with its status.
@@ -103,12 +152,26 @@ wxString CQVXConfigurationApp::SettingsPath()
 
 bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
 {
-    // 1-2. One copy per user: a second one gives up after half a second.
-    m_pInstanceLock = std::make_unique<CInstanceLock>("QVXConfig");
-    if (!m_pInstanceLock->Lock(500)) {
-        m_pInstanceLock.reset();
-        AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
-        return false;
+    m_cmdInfo = CCommandLineInfo();
+    m_cmdInfo.ParseCommandLine(args);
+    const bool batch = m_cmdInfo.IsBatchRun();
+
+    // 1-2. One copy per user: a second one gives up after half a second. A
+    // run that prints or writes a PDF shares nothing with the window and
+    // may run beside it.
+    if (!batch) {
+        m_pInstanceLock = std::make_unique<CInstanceLock>("QVXConfig");
+        if (!m_pInstanceLock->Lock(500)) {
+            const int error = m_pInstanceLock->Error();
+            const wxString path = wxString::FromUTF8(m_pInstanceLock->Path());
+            m_pInstanceLock.reset();
+            if (error != 0)
+                AfxMessageBox(FormatResString(IDS_LOCK_FAILED, path, wxString::FromUTF8(SystemErrorText(error))),
+                              MB_OK | MB_ICONEXCLAMATION);
+            else
+                AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
+            return false;
+        }
     }
 
     // 3-4. The link component is a COM-style object.
@@ -118,17 +181,18 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     }
     m_bComInitialized = true;
 
-    // 5. The settings file; nothing creates another one behind our back.
+    // 5. The settings file; nothing creates another one behind our back. A
+    // batch run neither reads nor writes the settings: the port, the recent
+    // files and the preview's page count are the window's.
     wxConfigBase::DontCreateOnDemand();
-    const wxString path = SettingsPath();
-    wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
-    m_pConfig = new wxFileConfig(GetAppName(), GetVendorName(), path, wxString(), wxCONFIG_USE_LOCAL_FILE);
-    wxConfigBase::Set(m_pConfig);
+    if (!batch)
+        OpenSettings();
 
     // 6-7. The document manager with its 4 recent files, and the template.
     m_pDocManager = new CQVXDocManager;
     m_pDocManager->Initialize();
-    m_pDocManager->FileHistoryLoad(*m_pConfig);
+    if (m_pConfig)
+        m_pDocManager->FileHistoryLoad(*m_pConfig);
     m_nNumPreviewPages = static_cast<int>(GetProfileInt(kSettingsSection, kPreviewPages, 0));
     new wxDocTemplate(m_pDocManager, TemplateSubstring(3), "*" + TemplateSubstring(4), wxString(),
                       TemplateSubstring(4).Mid(1), TemplateSubstring(2), TemplateSubstring(2),
@@ -136,8 +200,6 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
 
     // 8. The program offers no automation: rather than lingering without a
     // window, it says so and ends.
-    m_cmdInfo = CCommandLineInfo();
-    m_cmdInfo.ParseCommandLine(args);
     // Nor does it answer DDE: the switch would leave it with no window.
     if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated ||
         m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNothing) {
@@ -174,21 +236,38 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     return true;
 }
 
+void CQVXConfigurationApp::OpenSettings()
+{
+    const wxString path = SettingsPath();
+    wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
+    CSettingsReadLog problems;
+    wxLog* previous = wxLog::SetActiveTarget(&problems);
+    m_pConfig = new wxFileConfig(GetAppName(), GetVendorName(), path, wxString(), wxCONFIG_USE_LOCAL_FILE);
+    wxLog::SetActiveTarget(previous);
+    wxConfigBase::Set(m_pConfig);
+    if (problems.m_nProblems == 0)
+        return;
+    // A file that does not parse is said once and dropped: the program runs
+    // on the defaults, and the exit writes a sound file in its place.
+    {
+        wxLogNull quiet;
+        m_pConfig->DeleteAll();
+    }
+    AfxMessageBox(FormatResString(IDS_SETTINGS_UNREADABLE, path), MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool CQVXConfigurationApp::ProcessShellCommand()
 {
     if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNothing)
         return true;
+    if (m_cmdInfo.IsBatchRun())
+        return PrintFromCommandLine();
     auto* frame = new CMainFrame;
     if (!frame->Create(m_pDocManager)) {
         frame->Destroy();
         return false;
     }
     SetTopWindow(frame);
-
-    if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
-        m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo ||
-        m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePdf)
-        return PrintFromCommandLine();
 
     const bool open = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen;
     wxDocument* doc = open ? m_pDocManager->CreateDocument(wxFileName(m_cmdInfo.m_strFileName).GetAbsolutePath(),
@@ -205,18 +284,30 @@ bool CQVXConfigurationApp::ProcessShellCommand()
 
 bool CQVXConfigurationApp::PrintFromCommandLine()
 {
-    wxWindow* frame = GetTopWindow();
     const bool pdf = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePdf;
     if (m_cmdInfo.m_strFileName.empty() || (pdf && m_cmdInfo.m_strPdfName.empty())) {
         std::fprintf(stderr, "usage: %s --pdf OUT.pdf FILE.cfg\n       %s /p FILE.cfg\n",
                      GetAppName().utf8_str().data(), GetAppName().utf8_str().data());
         m_nCommandLineStatus = 2;
-        frame->Destroy();
         return false;
     }
     m_nCommandLineStatus = 1;
-    wxDocument* doc =
-        m_pDocManager->CreateDocument(wxFileName(m_cmdInfo.m_strFileName).GetAbsolutePath(), wxDOC_SILENT);
+    const wxString input = wxFileName(m_cmdInfo.m_strFileName).GetAbsolutePath();
+    if (!CheckBatchFiles(input, pdf ? wxFileName(m_cmdInfo.m_strPdfName).GetAbsolutePath() : wxString()))
+        return false;
+    // wx would put its own question up for a name it does not know.
+    if (!m_pDocManager->FindTemplateForPath(input)) {
+        AfxMessageBox(FormatResString(IDS_UNKNOWN_FORMAT, input), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+
+    auto* frame = new CMainFrame;
+    if (!frame->Create(m_pDocManager)) {
+        frame->Destroy();
+        return false;
+    }
+    SetTopWindow(frame);
+    wxDocument* doc = m_pDocManager->CreateDocument(input, wxDOC_SILENT);
     if (auto* view = doc ? dynamic_cast<CQVXConfigurationView*>(doc->GetFirstView()) : nullptr) {
         // The pages show the record, which printing takes back from them; a
         // run that only prints talks to no device.

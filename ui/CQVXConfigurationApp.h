@@ -52,6 +52,9 @@ public:
     int m_nCommandLineStatus = -1;
 
 private:
+    // The settings file; one that does not parse is reported and replaced
+    // by the defaults.
+    void OpenSettings();
     bool ProcessShellCommand();
     // Prints the file named by the print switches, or writes its PDF, without
     // showing the window; always false, which ends the program.

@@ -84,6 +84,8 @@ public:
     wxFrame* PreviewReport();
     // The report as a one-page PDF file; false after a message box.
     bool WriteReportPdf(const wxString& path);
+    // The report's PDF written to fd; 0, or the errno of the failed write.
+    int RenderReportPdf(int fd);
 
     // Transfer, Compare with Device: the device read into a scratch record
     // and compared with the record; Monitoring, Log to CSV: every cycle of

@@ -14,6 +14,12 @@ public:
 
     void ParseCommandLine(const wxArrayString& args);   // without the program name
 
+    // A run that prints the file or writes its PDF and ends, with no window.
+    bool IsBatchRun() const
+    {
+        return m_nShellCommand == FilePrint || m_nShellCommand == FilePrintTo || m_nShellCommand == FilePdf;
+    }
+
     ShellCommand m_nShellCommand = FileNew;
     wxString m_strFileName;
     wxString m_strPrinterName;

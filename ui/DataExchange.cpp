@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -225,8 +226,11 @@ void DDX_Text(CDataExchange* pDX, int id, float& value)
         SetControlText(pDX, id, FormatReal(value));
         return;
     }
+    // The device takes a single-precision number: "inf", "nan" or 1e39
+    // would reach it as no number at all.
     double parsed = 0;
-    if (!ParseReal(ControlText(pDX, id), parsed))
+    if (!ParseReal(ControlText(pDX, id), parsed) || !std::isfinite(parsed) ||
+        std::fabs(parsed) > std::numeric_limits<float>::max())
         pDX->Fail(ResString(IDS_PARSE_REAL));
     value = static_cast<float>(parsed);
 }

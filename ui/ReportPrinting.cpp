@@ -3,6 +3,7 @@
 // Print, Print Preview and PDF commands around it.
 #include "ui/CQVXConfigurationView.h"
 
+#include "platform/ReplaceFile.h"
 #include "report/CairoSheet.h"
 #include "report/ConfigurationReport.h"
 #include "ui/CQVXPrintPreview.h"
@@ -23,6 +24,8 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -248,7 +251,17 @@ wxFrame* CQVXConfigurationView::PreviewReport()
 bool CQVXConfigurationView::WriteReportPdf(const wxString& path)
 {
     PagesToRecord();
+    // Written beside the file and renamed over it when complete: a failure
+    // leaves neither half a PDF nor a lost old one.
+    const int err = ReplaceFile(std::string(path.fn_str()), [this](int fd) { return RenderReportPdf(fd); });
+    if (err != 0)
+        AfxMessageBox(FormatResString(IDS_PDF_WRITE_FAILED, path, wxString::FromUTF8(SystemErrorText(err))),
+                      MB_OK | MB_ICONEXCLAMATION);
+    return err == 0;
+}
 
+int CQVXConfigurationView::RenderReportPdf(int fd)
+{
     // The paper of the user's locale, as GTK's "Print to File" takes it.
     GtkPaperSize* paper = gtk_paper_size_new(nullptr);
     const double width = gtk_paper_size_get_width(paper, GTK_UNIT_POINTS);
@@ -261,11 +274,6 @@ bool CQVXConfigurationView::WriteReportPdf(const wxString& path)
     std::tm local{};
     localtime_r(&now, &local);
     const wxString name = GetDocument()->GetUserReadableName();
-    const bool written = ::WriteReportPdf(std::string(path.fn_str()), ComposeReport(*GetDocument(), name, local),
-                                          {width, height, paperMM.x, paperMM.y},
-                                          ResString(IDS_REPORT_TITLE) + ": " + name, ResString(IDS_APP_NAME));
-    if (!written) {
-        AfxMessageBox(FormatResString(IDS_PDF_FAILED, path), MB_OK | MB_ICONEXCLAMATION);
-    }
-    return written;
+    return ::RenderReportPdf(fd, ComposeReport(*GetDocument(), name, local), {width, height, paperMM.x, paperMM.y},
+                             ResString(IDS_REPORT_TITLE) + ": " + name, ResString(IDS_APP_NAME));
 }

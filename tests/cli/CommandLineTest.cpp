@@ -351,7 +351,10 @@ TEST_F(CommandLineTest, ReportWritesThePdfWithoutADisplay)
 
     const QvxResult unwritable = RunQvx({"report", file, "--pdf", home + "/missing/tank.pdf"});
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_THAT(unwritable.err, HasSubstr("The report could not be written to " + home + "/missing/tank.pdf."));
+    EXPECT_THAT(unwritable.err, HasSubstr("The report could not be written to " + home + "/missing/tank.pdf: "));
+    const QvxResult itself = RunQvx({"report", file, "--pdf", file});
+    EXPECT_EQ(itself.status, 1);
+    EXPECT_THAT(itself.err, HasSubstr(file + " is the configuration file itself"));
 }
 
 }  // namespace

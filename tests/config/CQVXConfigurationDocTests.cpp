@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -386,6 +387,8 @@ TEST_F(configDocFile, EmptyFileChangesNothing)
 TEST_F(configDocFile, FileThatCannotBeOpenedIsReported)
 {
     fs::create_directory(m_dir / "folder.cfg");
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    ASSERT_EQ(mkfifo(PathOf("fifo.cfg").c_str(), 0600), 0);
     struct Case {
         std::string path;
         std::string text;
@@ -394,6 +397,8 @@ TEST_F(configDocFile, FileThatCannotBeOpenedIsReported)
         {PathOf("missing.cfg"), PathOf("missing.cfg") + " was not found."},
         {PathOf("nowhere/missing.cfg"), PathOf("nowhere/missing.cfg") + " contains an incorrect path."},
         {PathOf("folder.cfg"), "Access to " + PathOf("folder.cfg") + " was denied."},
+        {PathOf("fifo.cfg"), "Access to " + PathOf("fifo.cfg") + " was denied."},
+        {"/dev/null", "Access to /dev/null was denied."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

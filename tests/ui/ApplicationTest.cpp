@@ -13,6 +13,13 @@
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
+#include <filesystem>
+#include <optional>
+#include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using ApplicationTest = RunningProgram;
@@ -50,6 +57,99 @@ TEST_F(ApplicationTest, FailedOpenOfTheNamedFileEndsWithoutTouchingTheStoredPort
     // The lock went with the exit steps: the next start succeeds.
     CInstanceLock next("QVXConfig");
     EXPECT_TRUE(next.Lock(0));
+}
+
+// Sets an environment variable (or unsets it for nullopt) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST_F(ApplicationTest, LockFindsAFolderOfTheUsersWhenTheRuntimeFolderFails)
+{
+    struct Case {
+        const char* what;
+        bool runtimeSet;
+        bool lockPathIsFolder;
+    };
+    const Case cases[] = {
+        {"no runtime folder, and a temp dir that does not exist", false, false},
+        {"the lock path is a folder", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.lockPathIsFolder)
+            std::filesystem::create_directories(m_home + "/run/QVXConfig");
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtimeSet ? std::optional(m_home + "/run") : std::nullopt);
+        ScopedEnv tmp("TMPDIR", m_home + "/no-such-folder");
+        m_boxes.boxes.clear();
+        EXPECT_TRUE(Start());
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
+        Stop();
+    }
+}
+
+TEST_F(ApplicationTest, LockThatCannotBeMadeIsReportedAsSuchNotAsASecondCopy)
+{
+    // Every place for the lock file holds a folder of its name.
+    std::filesystem::create_directories(m_home + "/run/QVXConfig");
+    std::filesystem::create_directories(m_home + "/.cache/QVXConfig");
+    std::filesystem::create_directories(m_home + "/tmp/QVXConfig-" + std::to_string(getuid()));
+    ScopedEnv tmp("TMPDIR", m_home + "/tmp");
+
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Cannot execute, the lock file " + m_home +
+                                                        "/run/QVXConfig could not be made: Is a directory."});
+    EXPECT_EQ(Frame(), nullptr);
+}
+
+TEST_F(ApplicationTest, UnreadableSettingsAreSaidOnceAndAGoodFileIsWrittenAtExit)
+{
+    std::mt19937 random(15);
+    std::string bytes(600, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    WriteSettings(bytes);
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The settings file " +
+                                                        CQVXConfigurationApp::SettingsPath().utf8_string() +
+                                                        " could not be read.\r\nThe program starts with its default "
+                                                        "settings and writes a new settings file at exit."});
+    EXPECT_EQ(g_nCommPort, 1u);
+    Stop();
+    EXPECT_EQ(ReadSettings().rfind("[Communications]\nComm\\ Port=1\n", 0), 0u) << ReadSettings();
+
+    m_boxes.boxes.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(ApplicationTest, FifoNamedOnTheCommandLineIsRefusedWithoutWaitingForAWriter)
+{
+    const std::string fifo = m_home + "/pipe.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(Start({fifo}));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Access to " + fifo + " was denied."});
 }
 
 struct StoredPortCase {

@@ -260,6 +260,11 @@ TEST_F(PagesTest, FailedConversionShowsItsMessageFocusesTheFieldAndLeavesLaterMe
         {kAlarms, IDC_ALARM1_DELAY, "256", "Enter an integer between 0 and 255."},
         {kModbus, IDC_MODBUS_ADDRESS, "x", "Enter an integer between 0 and 255."},
         {kModbus, IDC_PRESET_VALUE, "abc", "Enter a number."},
+        // Not a finite single-precision number: the device would get inf or nan.
+        {kModbus, IDC_PRESET_VALUE, "1e39", "Enter a number."},
+        {kModbus, IDC_PRESET_VALUE, "-3.5e38", "Enter a number."},
+        {kModbus, IDC_PRESET_VALUE, "inf", "Enter a number."},
+        {kModbus, IDC_PRESET_VALUE, "nan", "Enter a number."},
     };
     Show(kAlarms);
     Show(kModbus);

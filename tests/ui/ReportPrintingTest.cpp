@@ -413,7 +413,7 @@ TEST_F(ReportPdfTest, UnwritablePdfIsReportedAndLeavesNothingBehind)
     EXPECT_FALSE(Start({"--pdf", pdf, cfg}));
     EXPECT_EQ(App().m_nCommandLineStatus, 1);
     ASSERT_EQ(m_boxes.boxes.size(), 1u);
-    EXPECT_EQ(m_boxes.boxes[0].text, "The report could not be written to " + pdf + ".");
+    EXPECT_EQ(m_boxes.boxes[0].text, "The report could not be written to " + pdf + ": No such file or directory.");
     EXPECT_EQ(m_boxes.boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_FALSE(std::filesystem::exists(m_home + "/missing"));
 }

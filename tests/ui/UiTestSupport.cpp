@@ -73,6 +73,7 @@ void FreshHome::SetUp()
     setenv("HOME", m_home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (m_home + "/.config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (m_home + "/.cache").c_str(), 1);
 }
 
 void FreshHome::TearDown()
@@ -99,6 +100,8 @@ void FreshHome::WriteSettings(const std::string& text) const
 void RunningProgram::SetUp()
 {
     FreshHome::SetUp();
+    // As in a new process: no port until start-up reads it.
+    g_nCommPort = 0;
     // Nothing is left to run out when a test's window closes.
     CQVXConfigurationView::SetClosePumpTime(0);
 }

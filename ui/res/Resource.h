@@ -237,6 +237,14 @@ constexpr int IDS_PREVIEW_FAILED = 61462;
 constexpr int IDS_PRINT_FAILED = 61463;
 constexpr int IDS_PDF_FAILED = 61464;
 
+// Batch runs, the single-copy lock and the settings file.
+constexpr int IDS_LOCK_FAILED = 860;
+constexpr int IDS_NOT_A_FILE = 861;
+constexpr int IDS_OUTPUT_IS_INPUT = 862;
+constexpr int IDS_PDF_WRITE_FAILED = 863;
+constexpr int IDS_UNKNOWN_FORMAT = 864;
+constexpr int IDS_SETTINGS_UNREADABLE = 865;
+
 // Indicator panes of the status bar.
 constexpr int ID_INDICATOR_CAPS = 59137;
 constexpr int ID_INDICATOR_NUM = 59138;
