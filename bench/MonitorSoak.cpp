@@ -9,11 +9,11 @@
 #include "bench/BenchHome.h"
 #include "engine/PointMap.h"
 #include "platform/MessageBox.h"
+#include "res/Resource.h"
 #include "sim/QvxSimulator.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/CQVXConfigurationView.h"
-#include "ui/res/Resource.h"
 
 #include <wx/log.h>
 #include <wx/timer.h>
@@ -59,6 +59,8 @@ public:
         argc = 1;
         if (!Prepare() || !CQVXConfigurationApp::OnInit())
             return false;
+        if (CQVXConfigurationView* view = GetFormView())
+            view->SetClosePumpTime(0);
         SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
             if ((type & 0xF) == MB_YESNO)
                 return IDYES;
@@ -135,7 +137,7 @@ private:
 
     void Poll()
     {
-        CQVXConfigurationView* view = CQVXConfigurationView::Current();
+        CQVXConfigurationView* view = GetFormView();
         if (!view)
             return;
         const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
@@ -204,6 +206,5 @@ wxIMPLEMENT_APP_NO_MAIN(CSoakApp);
 
 int main(int argc, char** argv)
 {
-    CQVXConfigurationView::SetClosePumpTime(0);
     return wxEntry(argc, argv);
 }

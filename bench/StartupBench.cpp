@@ -50,7 +50,7 @@ public:
         std::printf("painted %lld\n", MonotonicNs());
         std::fflush(stdout);
         wxTheApp->CallAfter([] {
-            if (CQVXConfigurationView* view = CQVXConfigurationView::Current())
+            if (CQVXConfigurationView* view = TheApp()->GetFormView())
                 view->m_nOperation = OP_IDLE;
             if (wxWindow* frame = wxTheApp->GetTopWindow())
                 frame->Close(true);

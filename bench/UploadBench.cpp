@@ -10,10 +10,10 @@
 #include "bench/BenchHome.h"
 #include "engine/OperationCodes.h"
 #include "platform/MessageBox.h"
+#include "res/Resource.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/CQVXConfigurationView.h"
-#include "ui/res/Resource.h"
 
 #include <wx/log.h>
 #include <wx/timer.h>
@@ -79,6 +79,8 @@ public:
         argc = 1;   // the program itself gets no arguments
         if (!Prepare() || !CQVXConfigurationApp::OnInit())
             return false;
+        if (CQVXConfigurationView* view = GetFormView())
+            view->SetClosePumpTime(0);
         // The boxes are answered as a user would: Yes to the question.
         SetMessageBoxHandler([](const std::string& text, const std::string&, unsigned type) {
             if ((type & 0xF) == MB_YESNO)
@@ -132,7 +134,7 @@ private:
 
     void NextRun()
     {
-        CQVXConfigurationView* view = CQVXConfigurationView::Current();
+        CQVXConfigurationView* view = GetFormView();
         if (!view || !view->IsIdle()) {
             // The start-up upload first; it is not measured.
             poll.StartOnce(5);
@@ -156,7 +158,7 @@ private:
 
     void Wait()
     {
-        CQVXConfigurationView* view = CQVXConfigurationView::Current();
+        CQVXConfigurationView* view = GetFormView();
         if (!view->IsIdle()) {
             poll.StartOnce(1);
             return;
@@ -222,6 +224,5 @@ wxIMPLEMENT_APP_NO_MAIN(CBenchApp);
 
 int main(int argc, char** argv)
 {
-    CQVXConfigurationView::SetClosePumpTime(0);
     return wxEntry(argc, argv);
 }

@@ -12,8 +12,8 @@
 #include "report/CairoSheet.h"
 #include "report/ConfigurationReport.h"
 #include "report/RecordFields.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>

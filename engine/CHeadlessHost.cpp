@@ -1,9 +1,10 @@
 #include "engine/CHeadlessHost.h"
 
+#include "engine/Globals.h"
 #include "engine/RecordCheck.h"
 #include "platform/MessageBox.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <algorithm>
 

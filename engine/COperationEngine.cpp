@@ -4,9 +4,10 @@
 
 #include "client/VeskXferBatch.h"
 #include "config/CQVXConfigurationRecord.h"
+#include "engine/Globals.h"
 #include "platform/MessageBox.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <glib.h>
 

@@ -6,8 +6,8 @@
 #include "config/HartCodes.h"
 #include "engine/StatusTexts.h"
 #include "platform/MessageBox.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "config/CQVXConfigurationRecord.h"
 #include "engine/COperationEngine.h"
 #include "engine/StatusTexts.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <cerrno>
 #include <wx/tokenzr.h>

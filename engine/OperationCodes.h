@@ -1,5 +1,4 @@
-// The codes of the view's operation engine and the process-wide values it
-// shares with the rest of the program.
+// The codes of the view's operation engine.
 #pragma once
 
 #include <cstdint>
@@ -42,10 +41,3 @@ enum StepCode : int {
 
 // Kinds of SetCommIndicator.
 enum CommIndication : int { CommOk = 0, CommBad = 1, CommIdle = 2 };
-
-// The current COM port number: 0 until start-up reads the stored one, its
-// low eight bits go to the link before every transfer step.
-extern std::uint32_t g_nCommPort;
-
-// The channel counter of the channel loops, shared by all operations.
-extern int g_nChannel;

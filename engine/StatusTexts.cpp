@@ -1,8 +1,8 @@
 #include "engine/StatusTexts.h"
 
 #include "config/CQVXConfigurationRecord.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <chrono>
 #include <ctime>

@@ -5,10 +5,11 @@
 #include "client/IVesk.h"
 #include "client/VeskXferBatch.h"
 #include "config/CQVXConfigurationRecord.h"
+#include "engine/Globals.h"
 #include "engine/PointMap.h"
 #include "platform/MessageBox.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "report/CairoSheet.h"
 
 #include "platform/ReplaceFile.h"
-#include "ui/res/StringTable.h"
+#include "res/StringTable.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

@@ -2,8 +2,8 @@
 
 #include "config/CQVXConfigurationRecord.h"
 #include "report/CLocale.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "config/CQVXConfigurationRecord.h"
 #include "report/CLocale.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
-#include "ui/res/Templates.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "res/Templates.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,12 +1,13 @@
 #include "ui/CMainFrame.h"
 
-#include "engine/OperationCodes.h"
+#include "engine/Globals.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "res/Templates.h"
 #include "ui/CQVXConfigurationView.h"
-#include "ui/DialogCOMPort.h"
-#include "ui/ResourceImages.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
-#include "ui/res/Templates.h"
+#include "ui/CQVXDocManager.h"
+#include "ui/dialogs/DialogCOMPort.h"
+#include "ui/kit/ResourceImages.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>
@@ -184,7 +185,8 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     // manager, so a close while an operation runs or a box is up is refused
     // here as well. A second close while the first one runs is dropped,
     // even a forced one: the first one ends the program.
-    CQVXConfigurationView* view = CQVXConfigurationView::Current();
+    auto* manager = dynamic_cast<CQVXDocManager*>(GetDocumentManager());
+    CQVXConfigurationView* view = manager ? manager->GetFormView() : nullptr;
     if (view && !view->MayRun(COperationEngine::Request::Close)) {
         const bool closing = view->CurrentActivity() == COperationEngine::Activity::Closing;
         if (event.CanVeto()) {

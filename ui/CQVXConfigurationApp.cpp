@@ -1,17 +1,17 @@
 #include "ui/CQVXConfigurationApp.h"
 
 #include "config/CQVXConfigurationDoc.h"
-#include "engine/OperationCodes.h"
+#include "engine/Globals.h"
 #include "platform/InstanceLock.h"
 #include "platform/com/Com.h"
-#include "ui/CAboutDlg.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationView.h"
 #include "ui/CQVXDocManager.h"
-#include "ui/MessageBoxes.h"
-#include "ui/ShellOpen.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/kit/ShellOpen.h"
 
 #include <wx/filename.h>
 #include <wx/fileconf.h>
@@ -231,7 +231,7 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     g_strManualDirectory = GetProfileString(kManualSection, "Directory", wxString());
 
     // Start-up is done: the start-up upload may take its first step.
-    if (auto* view = CQVXConfigurationView::Current())
+    if (CQVXConfigurationView* view = GetFormView())
         view->HoldStartupTick(false);
     return true;
 }
@@ -358,6 +358,11 @@ int CQVXConfigurationApp::ExitInstance()
         m_bComInitialized = false;
     }
     return wxApp::OnExit();
+}
+
+CQVXConfigurationView* CQVXConfigurationApp::GetFormView() const
+{
+    return m_pDocManager ? m_pDocManager->GetFormView() : nullptr;
 }
 
 long CQVXConfigurationApp::GetProfileInt(const wxString& section, const wxString& entry, long defaultValue) const

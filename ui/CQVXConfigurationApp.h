@@ -3,7 +3,7 @@
 // back and the lock dropped at the end. Also the manual and About commands.
 #pragma once
 
-#include "ui/CommandLineInfo.h"
+#include "ui/kit/CommandLineInfo.h"
 
 #include <wx/app.h>
 #include <wx/string.h>
@@ -11,6 +11,7 @@
 #include <memory>
 
 class CInstanceLock;
+class CQVXConfigurationView;
 class CQVXDocManager;
 class wxConfigBase;
 
@@ -41,6 +42,9 @@ public:
 
     // "$XDG_CONFIG_HOME/Tarnwell/QVX Configuration.conf" (default ~/.config).
     static wxString SettingsPath();
+
+    // The program's one view while it is open, or nullptr.
+    CQVXConfigurationView* GetFormView() const;
 
     std::unique_ptr<CInstanceLock> m_pInstanceLock;
     CQVXDocManager* m_pDocManager = nullptr;

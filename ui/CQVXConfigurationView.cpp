@@ -1,18 +1,19 @@
 #include "ui/CQVXConfigurationView.h"
 
-#include "ui/CDialogQVXDeviceID.h"
-#include "ui/CDialogTarnwell.h"
-#include "ui/CPLVInformation.h"
+#include "engine/Globals.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 #include "ui/CMainFrame.h"
-#include "ui/CPageAlarms.h"
-#include "ui/CPageHart.h"
-#include "ui/CPageModbus.h"
 #include "ui/CQVXConfigurationApp.h"
-#include "ui/MessageBoxes.h"
-#include "ui/TemplateBuilder.h"
-#include "ui/WarningSound.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "ui/dialogs/CDialogQVXDeviceID.h"
+#include "ui/dialogs/CDialogTarnwell.h"
+#include "ui/dialogs/CPLVInformation.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/kit/TemplateBuilder.h"
+#include "ui/kit/WarningSound.h"
+#include "ui/pages/CPageAlarms.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPageModbus.h"
 
 #include <wx/app.h>
 #include <wx/gauge.h>
@@ -66,15 +67,6 @@ namespace {
 
 constexpr int kLamps[] = {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW};
 
-// How long pending events run out when the view closes.
-unsigned g_nClosePumpMs = 1000;
-
-// Which green lamp the next CommOk shows; kept across operations.
-bool g_bBlink = false;
-
-// The program's one view while its form exists.
-CQVXConfigurationView* g_pView = nullptr;
-
 // While the view closes, the events still queued run out, but nothing the
 // user does reaches a window: a second close, a click or a key would run
 // inside the first close.
@@ -107,13 +99,18 @@ CQVXConfigurationView::CQVXConfigurationView()
 
 CQVXConfigurationView::~CQVXConfigurationView()
 {
-    if (g_pView == this)
-        g_pView = nullptr;
+    MarkClosed();
 }
 
-CQVXConfigurationView* CQVXConfigurationView::Current()
+void CQVXConfigurationView::MarkClosed()
 {
-    return g_pView;
+    if (!m_bOpen)
+        return;
+    m_bOpen = false;
+    if (CQVXConfigurationDoc* doc = GetDocument()) {
+        doc->SetSaveModifiedPrompt(nullptr);
+        doc->SetPendingEditsCheck(nullptr);
+    }
 }
 
 CQVXConfigurationDoc* CQVXConfigurationView::GetDocument() const
@@ -130,8 +127,6 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))
         return false;
-    GetDocument()->SetSaveModifiedPrompt([] { return !Current() || Current()->SaveModified(); });
-    GetDocument()->SetPendingEditsCheck([] { return Current() && Current()->PagesDiffer(); });
     auto* frame = dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow());
     const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
     if (!frame || !form)
@@ -151,7 +146,10 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     HoldStartupTick(true);
     StartStartupUpload();
 
-    g_pView = this;
+    // The record asks this view before changes are dropped, until it closes.
+    GetDocument()->SetSaveModifiedPrompt([this] { return SaveModified(); });
+    GetDocument()->SetPendingEditsCheck([this] { return PagesDiffer(); });
+    m_bOpen = true;
     Activate(true);
     return true;
 }
@@ -163,9 +161,9 @@ void CQVXConfigurationView::CreateSheet()
     m_sheet = new CPropertySheet(m_pForm, placeholder ? placeholder->GetPosition() : wxDefaultPosition,
                                  placeholder ? placeholder->GetSize() : wxDefaultSize);
     m_sheet->Hide();
-    m_pageHart = new CPageHart;
-    m_pageAlarms = new CPageAlarms;
-    m_pageModbus = new CPageModbus;
+    m_pageHart = new CPageHart(this);
+    m_pageAlarms = new CPageAlarms(this);
+    m_pageModbus = new CPageModbus(this);
     m_sheet->AddPage(m_pageHart);
     m_sheet->AddPage(m_pageAlarms);
     m_sheet->AddPage(m_pageModbus);
@@ -223,11 +221,10 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
     KillTimer();
     {
         CUserInputBlock noInput;
-        PumpMessages(g_nClosePumpMs);
+        PumpMessages(m_nClosePumpMs);
     }
     Activate(false);
-    if (g_pView == this)
-        g_pView = nullptr;
+    MarkClosed();
     if (deleteWindow && m_pForm) {
         m_pForm->Destroy();
         m_pForm = nullptr;
@@ -245,8 +242,7 @@ void CQVXConfigurationView::OnFormDestroyed(wxWindowDestroyEvent& event)
     event.Skip();
     if (event.GetEventObject() != m_pForm)
         return;
-    if (g_pView == this)
-        g_pView = nullptr;
+    MarkClosed();
     m_pForm = nullptr;
     m_progress = nullptr;
     m_sheet = nullptr;
@@ -293,8 +289,8 @@ bool CQVXConfigurationView::SetCommIndicator(int kind)
     switch (kind) {
     case CommOk:
         m_strCommStatus = ResString(IDS_COMM_OK);
-        shown = g_bBlink ? IDC_LAMP_DARKGREEN : IDC_LAMP_BRIGHTGREEN;
-        g_bBlink = !g_bBlink;
+        shown = m_bBlink ? IDC_LAMP_DARKGREEN : IDC_LAMP_BRIGHTGREEN;
+        m_bBlink = !m_bBlink;
         break;
     case CommBad:
         m_strCommStatus = ResString(IDS_COMM_BAD);
@@ -349,11 +345,6 @@ void CQVXConfigurationView::KillTimer()
 void CQVXConfigurationView::OnTimerEvent(wxTimerEvent& event)
 {
     OnTimer(static_cast<unsigned>(event.GetId()));
-}
-
-void CQVXConfigurationView::SetClosePumpTime(unsigned milliseconds)
-{
-    g_nClosePumpMs = milliseconds;
 }
 
 void CQVXConfigurationView::SetProgress(int percent)

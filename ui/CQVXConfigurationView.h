@@ -8,8 +8,9 @@
 #include "config/CQVXConfigurationDoc.h"
 #include "engine/COperationEngine.h"
 #include "engine/MonitorLog.h"
-#include "ui/CPropertySheet.h"
-#include "ui/DataExchange.h"
+#include "ui/kit/CPropertyPage.h"
+#include "ui/kit/CPropertySheet.h"
+#include "ui/kit/DataExchange.h"
 
 #include <wx/docview.h>
 #include <wx/timer.h>
@@ -25,15 +26,15 @@ class wxFrame;
 class wxGauge;
 class wxPanel;
 
-class CQVXConfigurationView : public wxView, public CExchangeHost, public COperationEngine {
+class CQVXConfigurationView : public wxView, public CExchangeHost, public CPageHost, public COperationEngine {
     wxDECLARE_DYNAMIC_CLASS(CQVXConfigurationView);
 
 public:
     CQVXConfigurationView();
     ~CQVXConfigurationView() override;
 
-    // The program's one view, or nullptr before it exists.
-    static CQVXConfigurationView* Current();
+    // From a successful OnCreate to OnClose: the program's open view.
+    bool IsOpen() const { return m_bOpen; }
     CQVXConfigurationDoc* GetDocument() const;
     // The form window holding the panel and the sheet.
     wxPanel* GetForm() const { return m_pForm; }
@@ -50,6 +51,8 @@ public:
     bool SetCommIndicator(int kind) override;
     void SetBusyIndication(bool busy) override;
     void PlayWarningSound() override;
+    // The pages ask the engine.
+    bool IsIdle() const override { return COperationEngine::IsIdle(); }
 
     // Record and screen (ui/RecordTransfers.cpp).
     void PagesToRecord() override;
@@ -73,7 +76,7 @@ public:
     // A new record came in: the next question is asked again.
     void RecordReplaced();
 
-    // The configuration report (ui/ReportPrinting.cpp). DrawReport draws the
+    // The configuration report (ui/report/ReportPrinting.cpp). DrawReport draws the
     // page over area, in device units of dc, for printer, preview and PDF.
     void DrawReport(wxDC& dc, const wxRect& area);
     wxPrintout* OnCreatePrintout() override;
@@ -102,7 +105,7 @@ public:
 
     // How long pending events run out when the view closes (1 s; tests
     // shorten it).
-    static void SetClosePumpTime(unsigned milliseconds);
+    void SetClosePumpTime(unsigned milliseconds) { m_nClosePumpMs = milliseconds; }
 
     // Panel members, bound to the form's controls by DoDataExchange; the
     // program, device and PLV status texts are the engine's.
@@ -137,6 +140,8 @@ protected:
 
 private:
     void CreateSheet();
+    // No longer the program's open view: the record asks it nothing more.
+    void MarkClosed();
     // The pages' and the panel's members into the record, unchecked.
     void PageMembersToRecord();
     void ConfigureLink();
@@ -164,6 +169,10 @@ private:
     wxPanel* m_pForm = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;
+    bool m_bOpen = false;
+    unsigned m_nClosePumpMs = 1000;
+    // Which green lamp the next CommOk shows; kept across operations.
+    bool m_bBlink = false;
     // The user said No to saving the changes: this close or replacement
     // does not ask again.
     bool m_bChangesDismissed = false;

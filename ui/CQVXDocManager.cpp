@@ -1,10 +1,10 @@
 #include "ui/CQVXDocManager.h"
 
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "res/Templates.h"
 #include "ui/CQVXConfigurationView.h"
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
-#include "ui/res/Templates.h"
+#include "ui/kit/MessageBoxes.h"
 
 #include <wx/confbase.h>
 #include <wx/filehistory.h>
@@ -171,9 +171,18 @@ void CQVXDocManager::OnRecentFile(wxCommandEvent& event)
     OpenRecentFile(static_cast<size_t>(event.GetId() - ID_FILE_MRU_FILE1));
 }
 
+CQVXConfigurationView* CQVXDocManager::GetFormView() const
+{
+    for (const wxDocument* doc : GetDocumentsVector())
+        for (wxView* view : doc->GetViewsVector())
+            if (auto* form = dynamic_cast<CQVXConfigurationView*>(view); form && form->IsOpen())
+                return form;
+    return nullptr;
+}
+
 bool CQVXDocManager::OpenRecentFile(size_t n)
 {
-    CQVXConfigurationView* view = CQVXConfigurationView::Current();
+    CQVXConfigurationView* view = GetFormView();
     if (!view || n >= GetHistoryFilesCount())
         return false;
     CQVXConfigurationDoc* doc = view->GetDocument();

@@ -9,6 +9,8 @@
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
+class CQVXConfigurationView;
+
 class CQVXDocManager : public wxDocManager {
 public:
     // Initialize() is left to the caller: called from wxDocManager's own
@@ -32,6 +34,9 @@ public:
     // part-way leaves an untitled record without a path. False when nothing
     // was opened.
     bool OpenRecentFile(size_t n);
+
+    // The program's one view while it is open, or nullptr.
+    CQVXConfigurationView* GetFormView() const;
 
     static constexpr int kRecentFiles = 4;
 

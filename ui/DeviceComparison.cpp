@@ -5,14 +5,15 @@
 #include "ui/CQVXConfigurationView.h"
 
 #include "engine/CHeadlessHost.h"
+#include "engine/Globals.h"
 #include "engine/MonitorLog.h"
 #include "platform/MessageBox.h"
 #include "report/RecordFields.h"
-#include "ui/CFileDialog.h"
-#include "ui/MessageBoxes.h"
+#include "ui/kit/CFileDialog.h"
+#include "ui/kit/MessageBoxes.h"
 #include "ui/dialogs/CDialogCompareDevice.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
 
 #include <wx/filedlg.h>
 

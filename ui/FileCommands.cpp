@@ -4,10 +4,10 @@
 #include "ui/CQVXConfigurationView.h"
 
 #include "config/DataFolder.h"
-#include "ui/CFileDialog.h"
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/kit/CFileDialog.h"
+#include "ui/kit/MessageBoxes.h"
 
 #include <wx/filename.h>
 
@@ -53,7 +53,7 @@ void CQVXConfigurationView::OnFileOpen()
     if (!SaveModified())
         return;
     CreateDataFolders();
-    CFileDialog dialog(CFileDialog::Open, ResString(IDS_CFG_PATTERN));
+    CFileDialog dialog(CFileDialog::Open, ResString(IDS_CFG_PATTERN), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
     CQVXConfigurationDoc* doc = GetDocument();
@@ -79,7 +79,7 @@ void CQVXConfigurationView::OnFileSave()
         doc->DoSaveDocument(doc->GetPathName());
         return;
     }
-    CFileDialog dialog(CFileDialog::Save, ResString(IDS_CFG_PATTERN));
+    CFileDialog dialog(CFileDialog::Save, ResString(IDS_CFG_PATTERN), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
     PagesToRecord();
@@ -94,7 +94,7 @@ void CQVXConfigurationView::OnFileSaveAs()
         return;
     }
     CreateDataFolders();
-    CFileDialog dialog(CFileDialog::Save, wxString());
+    CFileDialog dialog(CFileDialog::Save, wxString(), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
     PagesToRecord();
@@ -138,7 +138,7 @@ bool CQVXConfigurationView::DoFileSave()
     wxFileName initial(doc->GetTitle());
     if (!initial.HasExt())
         initial.SetExt(ResString(IDS_CFG_EXTENSION));
-    CFileDialog dialog(CFileDialog::Save, initial.GetFullName());
+    CFileDialog dialog(CFileDialog::Save, initial.GetFullName(), DataFolder());
     dialog.m_bCreatePrompt = false;
     if (dialog.DoModal() != IDOK || !doc->DoSaveDocument(dialog.GetPathName()))
         return false;

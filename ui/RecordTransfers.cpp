@@ -4,14 +4,14 @@
 
 #include "engine/RecordCheck.h"
 #include "engine/StatusTexts.h"
-#include "ui/CPageAlarms.h"
-#include "ui/CPageHart.h"
-#include "ui/CPageModbus.h"
-#include "ui/CPagePLV1.h"
-#include "ui/CPagePLV2.h"
-#include "ui/MessageBoxes.h"
-#include "ui/res/Resource.h"
-#include "ui/res/StringTable.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/pages/CPageAlarms.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPageModbus.h"
+#include "ui/pages/CPagePLV1.h"
+#include "ui/pages/CPagePLV2.h"
 
 #include <wx/textctrl.h>
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/CQVXConfigurationDoc.h"
+#include "engine/Globals.h"
 #include "engine/COperationEngine.h"
 #include "tests/client/MessageBoxRecorder.h"
 #include "tests/engine/FakeDevice.h"

@@ -3,6 +3,7 @@
 // rules, the failures and what they leave behind.
 #include "tests/engine/EngineHost.h"
 
+#include "engine/Globals.h"
 #include "engine/PointMap.h"
 
 #include <gmock/gmock.h>

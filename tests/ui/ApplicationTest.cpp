@@ -2,11 +2,12 @@
 // and its check marks, the COM X dialog, and the command line.
 #include "tests/ui/UiTestSupport.h"
 
+#include "engine/Globals.h"
 #include "engine/OperationCodes.h"
 #include "platform/InstanceLock.h"
-#include "ui/CommandLineInfo.h"
-#include "ui/DialogCOMPort.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/dialogs/DialogCOMPort.h"
+#include "ui/kit/CommandLineInfo.h"
 
 #include <wx/fileconf.h>
 #include <wx/menu.h>

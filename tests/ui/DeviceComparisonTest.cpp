@@ -5,7 +5,7 @@
 #include "tests/ui/SimulatedQvx.h"
 
 #include "engine/PointMap.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
 
 #include <wx/listbox.h>
 #include <wx/stattext.h>

@@ -4,10 +4,10 @@
 #include "tests/ui/SimulatedQvx.h"
 
 #include "engine/PointMap.h"
-#include "ui/CPageHart.h"
-#include "ui/CPagePLV1.h"
-#include "ui/CPagePLV2.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPagePLV1.h"
+#include "ui/pages/CPagePLV2.h"
 
 #include <wx/filename.h>
 #include <wx/textctrl.h>

@@ -6,8 +6,8 @@
 #include "tests/ui/SimulatedQvx.h"
 
 #include "engine/PointMap.h"
+#include "res/Resource.h"
 #include "sim/QvxSimulator.h"
-#include "ui/res/Resource.h"
 
 #include <wx/textctrl.h>
 

@@ -6,11 +6,11 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "config/DataFolder.h"
-#include "ui/CPageHart.h"
-#include "ui/CPageModbus.h"
+#include "res/Resource.h"
 #include "ui/CQVXDocManager.h"
-#include "ui/TemplateBuilder.h"
-#include "ui/res/Resource.h"
+#include "ui/kit/TemplateBuilder.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPageModbus.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>

@@ -3,8 +3,8 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "engine/OperationCodes.h"
-#include "ui/TemplateBuilder.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/kit/TemplateBuilder.h"
 
 #include <wx/menu.h>
 #include <wx/notebook.h>

@@ -1,9 +1,9 @@
 // Opening the manual without a shell, and the warning sound's wave.
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/ResourceImages.h"
-#include "ui/ShellOpen.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/kit/ResourceImages.h"
+#include "ui/kit/ShellOpen.h"
 
 #include <filesystem>
 

@@ -3,15 +3,15 @@
 // what CheckRecord narrows, in which order and with which boxes.
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/CPageAlarms.h"
-#include "ui/CPageHart.h"
-#include "ui/CPageModbus.h"
-#include "ui/CPagePLV1.h"
-#include "ui/CPagePLV2.h"
-#include "ui/MessageBoxes.h"
-#include "ui/TemplateBuilder.h"
-#include "ui/WarningSound.h"
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/kit/TemplateBuilder.h"
+#include "ui/kit/WarningSound.h"
+#include "ui/pages/CPageAlarms.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPageModbus.h"
+#include "ui/pages/CPagePLV1.h"
+#include "ui/pages/CPagePLV2.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

@@ -2,17 +2,17 @@
 // QVX_SCREENSHOT_DIR set (see the README); skipped otherwise.
 #include "tests/ui/UiTestSupport.h"
 
-#include "ui/CAboutDlg.h"
-#include "ui/CDialogQVXDeviceID.h"
-#include "ui/CDialogTarnwell.h"
-#include "ui/CPLVInformation.h"
-#include "ui/CPageHart.h"
-#include "ui/CPagePLV1.h"
-#include "ui/DialogCOMPort.h"
-#include "ui/MessageBoxes.h"
-#include "ui/TemplateBuilder.h"
+#include "res/Resource.h"
+#include "ui/dialogs/CAboutDlg.h"
+#include "ui/dialogs/CDialogQVXDeviceID.h"
+#include "ui/dialogs/CDialogTarnwell.h"
 #include "ui/dialogs/CDialogCompareDevice.h"
-#include "ui/res/Resource.h"
+#include "ui/dialogs/CPLVInformation.h"
+#include "ui/dialogs/DialogCOMPort.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/kit/TemplateBuilder.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPagePLV1.h"
 
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/client/MessageBoxRecorder.h"
-#include "ui/CFileDialog.h"
+#include "ui/kit/CFileDialog.h"
 
 #include <deque>
 #include <vector>

@@ -4,13 +4,13 @@
 // convert.
 #include "tests/ui/UiTestSupport.h"
 
-#include "engine/OperationCodes.h"
-#include "ui/CPageAlarms.h"
-#include "ui/CPageHart.h"
-#include "ui/CPageModbus.h"
-#include "ui/TemplateBuilder.h"
-#include "ui/WarningSound.h"
-#include "ui/res/Resource.h"
+#include "engine/Globals.h"
+#include "res/Resource.h"
+#include "ui/kit/TemplateBuilder.h"
+#include "ui/kit/WarningSound.h"
+#include "ui/pages/CPageAlarms.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPageModbus.h"
 
 #include <wx/menu.h>
 #include <wx/textctrl.h>

@@ -1,5 +1,7 @@
 #include "tests/ui/UiTestSupport.h"
 
+#include "engine/Globals.h"
+
 #include <wx/app.h>
 #include <wx/utils.h>
 
@@ -102,8 +104,6 @@ void RunningProgram::SetUp()
     FreshHome::SetUp();
     // As in a new process: no port until start-up reads it.
     g_nCommPort = 0;
-    // Nothing is left to run out when a test's window closes.
-    CQVXConfigurationView::SetClosePumpTime(0);
 }
 
 void RunningProgram::TearDown()
@@ -118,7 +118,16 @@ bool RunningProgram::Start(const std::vector<wxString>& args)
     wxArrayString list;
     for (const wxString& arg : args)
         list.push_back(arg);
-    return App().InitInstance(list);
+    const bool started = App().InitInstance(list);
+    // Nothing is left to run out when a test's window closes.
+    if (CQVXConfigurationView* view = View())
+        view->SetClosePumpTime(0);
+    return started;
+}
+
+CQVXConfigurationView* RunningProgram::View() const
+{
+    return TheApp()->GetFormView();
 }
 
 void RunningProgram::BecomeIdle()

@@ -70,7 +70,7 @@ protected:
 
     CQVXConfigurationApp& App() { return *TheApp(); }
     CMainFrame* Frame() const;
-    CQVXConfigurationView* View() const { return CQVXConfigurationView::Current(); }
+    CQVXConfigurationView* View() const;
 
 private:
     bool m_started = false;

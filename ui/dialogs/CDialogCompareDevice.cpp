@@ -1,6 +1,6 @@
 #include "ui/dialogs/CDialogCompareDevice.h"
 
-#include "ui/res/Resource.h"
+#include "res/Resource.h"
 
 #include <wx/listbox.h>
 #include <wx/stattext.h>

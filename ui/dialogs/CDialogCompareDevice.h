@@ -3,7 +3,7 @@
 // "Close", Escape or the title bar's button close it.
 #pragma once
 
-#include "ui/CDialog.h"
+#include "ui/kit/CDialog.h"
 
 #include <vector>
 

@@ -1,0 +1,266 @@
+#include "res/StringTable.h"
+
+#include "res/Resource.h"
+
+#include <cstddef>
+#include <iterator>
+
+
+namespace {
+
+struct StringEntry {
+    int id;
+    const char* text;
+};
+
+constexpr StringEntry kStrings[] = {
+    {IDS_TEMPLATE, "QVX Configuration\n\nQVXCon\nQVX Files (*.cfg)\n.cfg\n"
+                   "QVXConfiguration.Tarnwell Datat\nQVXCon Tarnwell Data"},
+    {IDS_BUSY_EXIT, "Program must be idle to exit"},
+    {IDS_DEVICE_INFO, "Device ID: %d\r\r\nHW Rev: %d.%d\r\r\nSW Rev: %d.%d.%02d\r\r\nProg Date: %s"},
+    {IDS_RETRIES_RANGE, "Number of retries must be within the range 1-9"},
+    {IDS_ADDRESS_RANGE, "MODBUS address must be within the range 1-247"},
+    {IDS_DELAY_RANGE, "Alarm delay must be within the range 0-120 seconds"},
+    {IDS_CFG_EXTENSION, "cfg"},
+    {IDS_CFG_PATTERN, "*.cfg"},
+    {IDS_CFG_FILTER, "QVX Config Files (*.cfg)|*.cfg||"},
+    {IDS_ALREADY_RUNNING, "Cannot execute, there is a copy already running."},
+    {IDS_COMM_BAD, "Bad Communication"},
+    {IDS_COMM_IDLE, "Communication Idle"},
+    {IDS_COMM_OK, "Communication OK"},
+    {IDS_ERR_CALIBRATION_LOST, "ERROR  Calibration lost.\r\r\n"},
+    {IDS_ERR_CONFIGURATION_BAD, "ERROR  Configuration bad.\r\r\n"},
+    {IDS_ERR_CONFIGURATION_LOST, "ERROR  Configuration lost.\r\r\n"},
+    {IDS_ERR_DIVISION_BY_ZERO, "ERROR  Division by zero.\r\r\n"},
+    {IDS_ERR_EEPROM_BLANK, "ERROR  EEPROM blank.\r\r\n"},
+    {IDS_ERR_EEPROM_FAIL, "ERROR  EEPROM fail.\r\r\n"},
+    {IDS_ERR_HARDWARE_FAIL, "ERROR  Hardware fail.\r\r\n"},
+    {IDS_NO_HART_COMMUNICATIONS, "No HART Communications\r\r\n"},
+    {IDS_QVX_OK, "QVX OK\r\r\n"},
+    {IDS_ERR_VALUE_OUT_OF_RANGE, "ERROR  Value out of range.\r\r\n"},
+    {IDS_DOWNLOAD_FAILED, "Download Failed"},
+    {IDS_DOWNLOADING, "Downloading"},
+    {IDS_IDLE, "IDLE"},
+    {IDS_MONITORING, "Monitoring Variables"},
+    {IDS_SETTING_IDENTITY, "Setting Device Identity"},
+    {IDS_UPLOAD_FAILED, "Upload Failed"},
+    {IDS_UPLOADING, "Uploading"},
+    {IDS_BIT0_SET, "Bit 0 Set"},
+    {IDS_BROKEN_WIRE, "Broken Wire"},
+    {IDS_HARDWARE_ERROR, "Hardware Error"},
+    {IDS_BAD_CONFIGURATION, "Bad Configuration"},
+    {IDS_INPUT_SATURATED, "Input Saturated"},
+    {IDS_INPUT_OUT_OF_TABLE_RANGE, "Input Out of Table Range"},
+    {IDS_BIT6_SET, "Bit 6 Set"},
+    {IDS_NO_HART, "No HART"},
+    {IDS_REPORT_HEADING_FONT, "Courier New"},
+    {IDS_REPORT_TITLE_FONT, "Courier New"},
+    {IDS_REPORT_TEXT_FONT, "Courier New"},
+    {IDS_REPORT_TITLE, "TARNWELL - QVX Configuration"},
+    {IDS_DATE_FORMAT, "%d %b %Y"},
+    {IDS_DATE_TIME_FORMAT, "%d %b %Y %H:%M"},
+    {IDS_BAUD_300, "300"},
+    {IDS_BAUD_300 + 1, "600"},
+    {IDS_BAUD_300 + 2, "1200"},
+    {IDS_BAUD_300 + 3, "2400"},
+    {IDS_BAUD_300 + 4, "4800"},
+    {IDS_BAUD_300 + 5, "9600"},
+    {IDS_BAUD_300 + 6, "19200"},
+    {IDS_PARITY_NONE, "None"},
+    {IDS_PARITY_NONE + 1, "Odd"},
+    {IDS_PARITY_NONE + 2, "Even"},
+    {IDS_WORD_ORDER_SWAPPED, "Swapped MSW"},
+    {IDS_WORD_ORDER_SWAPPED + 1, "Standard LSW"},
+    {IDS_FAIL_HOLD, "Hold Last Value"},
+    {IDS_FAIL_HOLD + 1, "Preset to Value"},
+    {IDS_FAIL_HOLD + 2, "Set to NaN"},
+    {IDS_PLV1_OK, "PLV 1 OK"},
+    {IDS_PLV2_OK, "PLV 2 OK"},
+    {IDS_MANUAL_FAILED, "The QVX User Manual could not be opened."},
+    {IDS_IDLE_TO_LOAD, "Must be idle to load a configuration file"},
+    {IDS_CONFIRM_NEW, "This action will delete all settings and set defaults\nDo you want to continue?"},
+    {IDS_IDLE_TO_SAVE, "Must be idle to save a configuration file"},
+    {IDS_CONFIRM_OPEN, "Loading a configuration file will delete all current settings\nDo you want to continue?"},
+    {IDS_PLV1, "PLV 1"},
+    {IDS_PLV2, "PLV 2"},
+    {IDS_PLV1_DISABLED, "PLV 1 Disabled"},
+    {IDS_PLV2_DISABLED, "PLV 2 Disabled"},
+    {IDS_NO_PLV_COMMUNICATION, "No Communication with PLV\r\nPlease connect PLV %i and try again"},
+    {IDS_PLV_DISABLED, "PLV Disabled"},
+    {IDS_UPLOAD_FAILURE, "Upload Failure!!!"},
+    {IDS_DOWNLOAD_FAILURE, "Download Failure!!!"},
+    {IDS_IDENTITY_FAILURE, "Failed to set Device Identity"},
+    {IDS_NOT_A_QVX, "The attached device is not a QVX."},
+    {IDS_BUSY_UPLOAD, "Must be idle before uploading."},
+    {IDS_BUSY_DOWNLOAD, "Must be idle before downloading."},
+    {IDS_BUSY_MONITOR, "Must be idle before monitoring."},
+    {IDS_BUSY_IDENTITY, "Must be idle before setting Device ID."},
+    {IDS_CONFIRM_UPLOAD, "Please verify you wish to upload the QVXs configuration."},
+    {IDS_CONFIRM_DOWNLOAD, "Please verify you wish to download\rthe configuration to the QVX."},
+    {IDS_DOWNLOAD_STOPPED, "The Download was stopped part-way: the QVX holds an incomplete configuration.\n"
+                           "Run the Download again before the QVX is used."},
+    {IDS_IDENTITY_STOPPED, "Setting the Device Identity was stopped part-way: the QVX holds an incomplete "
+                           "configuration.\nSet the Device Identity again before the QVX is used."},
+    {IDS_ALARM_DELAY_RESET, "Alarm %1 delay > 120, set to 0 seconds."},
+    {IDS_ADDRESS_RESET, "MODBUS address > 247, set to 1."},
+    // Command prompts: status bar text, newline, tooltip.
+    {ID_UPLOAD_BUTTON, "Upload Configuration\nUpload Configuration"},
+    {ID_DOWNLOAD_BUTTON, "Download Configuration\nDownload Configuration"},
+    {ID_MONITOR_BUTTON, "Monitor HART variables \nMonitor"},
+    {ID_STOP_BUTTON, "Stop!\nStop!"},
+    {ID_HELP_MANUAL, "QVX Manual \nQVX Manual"},
+    {IDS_APP_NAME, "QVX Configuration"},
+    {IDS_IDLE_MESSAGE, " "},
+    {IDS_PREVIEW_TWO_PAGE, "&Two Page"},
+    {IDS_PREVIEW_ONE_PAGE, "&One Page"},
+    {IDS_PREVIEW_FAILED, "Print preview creation failed."},
+    {IDS_PRINT_FAILED, "Could not start print job."},
+    {IDS_PDF_FAILED, "The report could not be written to %1."},
+    {IDS_CLI_USAGE,
+     "Usage: qvx COMMAND [OPTIONS]\n"
+     "Configures and watches QVX field gateways without a window.\n"
+     "\n"
+     "Commands:\n"
+     "  upload --port N [-o FILE.cfg]     read the device's configuration; with -o, save it\n"
+     "  download FILE.cfg --port N [--yes]  write a configuration file into the device\n"
+     "  compare FILE.cfg --port N         list the fields where file and device differ\n"
+     "  identity --port N                 device identity and both modules' HART identity\n"
+     "  monitor --port N [--cycles C | --seconds S] [--plv 1|2|both] [--csv OUT]\n"
+     "                                    one line (or CSV row) per monitoring cycle\n"
+     "  show FILE.cfg                     the configuration file in words\n"
+     "  report FILE.cfg --pdf OUT.pdf     the one-page configuration report as a PDF\n"
+     "\n"
+     "Options:\n"
+     "  --port LIST   COM port numbers: 3, 1,3-5, or repeated; one after another.\n"
+     "                Without it, the port stored by QVX Configuration.\n"
+     "  --json        show, compare, identity: one JSON object per port;\n"
+     "                monitor: one JSON object per cycle (JSON lines)\n"
+     "  --yes         download without asking\n"
+     "  --quiet       no progress line and no messages but errors\n"
+     "  --help        this text;  --version  the version\n"
+     "\n"
+     "Exit status: 0 done (and equal), 1 refused or different, 2 usage,\n"
+     "3 communication failure (no reply, not a QVX, port missing or denied).\n"},
+    {IDS_CLI_SHORT_USAGE, "Usage: qvx upload|download|compare|identity|monitor|show|report ... (qvx --help)"},
+    {IDS_CLI_NOT_AS_PAGES,
+     "The file holds values the configuration pages would change (tag, module flags, alarm bits, word order, parity or fail response)."},
+    {IDS_CLI_BAUD_RESET, "MODBUS baud rate is not one of the listed rates, set to 9600."},
+    {IDS_CLI_CHANNEL_OK, "OK"},
+    {IDS_CLI_PORT_HEADER, "== COM%1 =="},
+    {IDS_CLI_DOWNLOAD_REFUSED, "Download refused: the window would correct or refuse this file. Nothing was written."},
+    {IDS_CLI_NEEDS_YES, "Download needs confirmation: give --yes when not on a terminal. Nothing was written."},
+    {IDS_CLI_DIFFERENCE, "%1: file %2, device %3"},
+    {IDS_CLI_WRITTEN, "%1 written."},
+    {IDS_CLI_TAG, "QVX Tag: %1"},
+    {IDS_CLI_STEP_FIRST + 0, "starting"},
+    {IDS_CLI_STEP_FIRST + 1, "finishing"},
+    {IDS_CLI_STEP_FIRST + 2, "reading the identity"},
+    {IDS_CLI_STEP_FIRST + 3, "reading the tag"},
+    {IDS_CLI_STEP_FIRST + 4, "writing the tag"},
+    {IDS_CLI_STEP_FIRST + 5, "reading the device status"},
+    {IDS_CLI_STEP_FIRST + 7, "reading the module enables"},
+    {IDS_CLI_STEP_FIRST + 8, "writing the module enables"},
+    {IDS_CLI_STEP_FIRST + 9, "reading the HART retries"},
+    {IDS_CLI_STEP_FIRST + 10, "writing the HART retries"},
+    {IDS_CLI_STEP_FIRST + 11, "reading PLV 1 channel %1"},
+    {IDS_CLI_STEP_FIRST + 12, "reading PLV 2 channel %1"},
+    {IDS_CLI_STEP_FIRST + 13, "reading the alarms"},
+    {IDS_CLI_STEP_FIRST + 14, "writing the alarms"},
+    {IDS_CLI_STEP_FIRST + 15, "reading the MODBUS settings"},
+    {IDS_CLI_STEP_FIRST + 16, "writing the MODBUS settings"},
+    {IDS_CLI_STEP_FIRST + 17, "starting the configuration write"},
+    {IDS_CLI_STEP_FIRST + 18, "ending the configuration write"},
+    {IDS_CLI_STEP_FIRST + 20, "writing the identity"},
+    {IDS_CLI_STEP_FIRST + 21, "writing the programmed date"},
+    {IDS_CLI_STEP_FIRST + 22, "checking the device"},
+    {IDS_COMPARE_EQUAL, "The device's configuration equals the record's."},
+    {IDS_COMPARE_LINE, "%1: in the record %2, in the device %3"},
+    {IDS_COMPARE_DIFFER, "%1 fields differ between the record and the device."},
+    {ID_MONITORING_LOG_CSV, "Log each monitoring cycle to a CSV file\nLog to CSV"},
+    {ID_TRANSFER_COMPARE, "Read the device's configuration and list where it differs from the record\nCompare with Device"},
+    {IDS_LOG_CSV_FILTER, "CSV files (*.csv)|*.csv|All files (*)|*"},
+    {IDS_LOG_CSV_FAILED, "The monitoring log could not be written to %1: %2"},
+    {IDS_COMPARE_FAILED, "The device's configuration could not be read; nothing was compared."},
+    {IDS_LOCK_FAILED, "Cannot execute, the lock file %1 could not be made: %2."},
+    {IDS_NOT_A_FILE, "%1 is not a regular file."},
+    {IDS_OUTPUT_IS_INPUT, "%1 is the configuration file itself; the report needs a file of its own."},
+    {IDS_PDF_WRITE_FAILED, "The report could not be written to %1: %2."},
+    {IDS_UNKNOWN_FORMAT, "The format of file '%1' couldn't be determined."},
+    {IDS_SETTINGS_UNREADABLE, "The settings file %1 could not be read.\r\nThe program starts with its default settings and writes a new settings file at exit."},
+    {ID_FILE_NEW, "Set Default Configuration\nDefault Configuration"},
+    {ID_FILE_OPEN, "Open a saved configuration\nOpen Configuration"},
+    {ID_FILE_SAVE, "Save the current configuration\nSave Configuration"},
+    {ID_FILE_SAVE_AS, "Save the active document with a new name\nSave As"},
+    {ID_FILE_PRINT_SETUP, "Change the printer and printing options\nPrint Setup"},
+    {ID_FILE_PRINT, "Print the current configuration\nPrint Configuration"},
+    {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
+    {ID_FILE_MRU_FILE1, "Open this document"},
+    {ID_FILE_MRU_FILE1 + 1, "Open this document"},
+    {ID_FILE_MRU_FILE1 + 2, "Open this document"},
+    {ID_FILE_MRU_FILE1 + 3, "Open this document"},
+    {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
+    {ID_APP_EXIT, "Quit the application; prompts to save documents\nExit"},
+    {ID_INDICATOR_CAPS, "CAP"},
+    {ID_INDICATOR_NUM, "NUM"},
+    {ID_INDICATOR_SCRL, "SCRL"},
+    {ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle ToolBar"},
+    {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle StatusBar"},
+    // The framework's document and file dialog flow.
+    {IDS_OPEN_FILE_TITLE, "Open"},
+    {IDS_SAVE_FILE_TITLE, "Save As"},
+    {IDS_ASK_TO_SAVE, "Save changes to %1?"},
+    {IDS_ASK_TO_CREATE, "%1\nThis file does not exist.\nDo you want to create it?"},
+    {IDS_ASK_TO_REPLACE, "%1 already exists.\nDo you want to replace it?"},
+    // The data exchange checks.
+    {IDS_PARSE_INT, "Enter an integer."},
+    {IDS_PARSE_REAL, "Enter a number."},
+    {IDS_PARSE_INT_RANGE, "Enter an integer between %1 and %2."},
+    {IDS_PARSE_BYTE, "Enter an integer between 0 and 255."},
+    {IDS_PARSE_STRING_SIZE, "Enter no more than %1 characters."},
+    {IDS_PARSE_UINT, "Enter a positive integer."},
+};
+
+// Two texts under one number would hide one of them.
+constexpr bool IdentifiersAreUnique()
+{
+    for (std::size_t i = 0; i < std::size(kStrings); ++i)
+        for (std::size_t j = i + 1; j < std::size(kStrings); ++j)
+            if (kStrings[i].id == kStrings[j].id)
+                return false;
+    return true;
+}
+static_assert(IdentifiersAreUnique(), "two strings share an identifier");
+
+}  // namespace
+
+const char* FindResString(int id)
+{
+    for (const StringEntry& entry : kStrings)
+        if (entry.id == id)
+            return entry.text;
+    return nullptr;
+}
+
+wxString ResString(int id)
+{
+    const char* text = FindResString(id);
+    return text ? wxString::FromUTF8(text) : wxString();
+}
+
+wxString PromptStatusText(int commandId)
+{
+    return ResString(commandId).BeforeFirst('\n');
+}
+
+wxString PromptTooltip(int commandId)
+{
+    return ResString(commandId).AfterFirst('\n');
+}
+
+wxString FormatResString(int id, const wxString& arg1, const wxString& arg2)
+{
+    wxString text = ResString(id);
+    text.Replace("%1", arg1);
+    text.Replace("%2", arg2);
+    return text;
+}

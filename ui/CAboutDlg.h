@@ -1,9 +1,0 @@
-// The About box: program name, version and the icon.
-#pragma once
-
-#include "ui/CDialog.h"
-
-class CAboutDlg : public CDialog {
-public:
-    CAboutDlg();
-};

@@ -1,9 +1,0 @@
-// The company picture with an OK button on its lower right corner.
-#pragma once
-
-#include "ui/CDialog.h"
-
-class CDialogTarnwell : public CDialog {
-public:
-    CDialogTarnwell();
-};

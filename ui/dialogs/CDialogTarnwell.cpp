@@ -1,0 +1,5 @@
+#include "ui/dialogs/CDialogTarnwell.h"
+
+#include "res/Resource.h"
+
+CDialogTarnwell::CDialogTarnwell() : CDialog(IDD_TARNWELL) {}
