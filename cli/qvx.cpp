@@ -520,8 +520,9 @@ wxString Parse(int argc, char** argv, Options& o, bool& stop)
             o.cycles = std::stol(text);
         } else if (word == "--seconds") {
             char* end = nullptr;
-            if (!value(text) || (o.seconds = std::strtod(text.c_str(), &end), end == text.c_str() || *end) ||
-                !(o.seconds >= 0))
+            if (value(text))
+                o.seconds = std::strtod(text.c_str(), &end);
+            if (!end || end == text.c_str() || *end || !(o.seconds >= 0))
                 return "--seconds takes a number of seconds";
         } else if (word == "--plv") {
             if (!value(text) || (text != "1" && text != "2" && text != "both"))

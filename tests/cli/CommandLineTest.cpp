@@ -110,6 +110,7 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndTheShortUsage)
         {"report", "a.cfg"},
         {"monitor", "--port", "3", "--plv", "3"},
         {"monitor", "--port", "3", "--cycles", "2", "--seconds", "4"},
+        {"monitor", "--port", "3", "--seconds", "soon"},
         {"show", "a.cfg", "--port", "3"},
         {"upload", "--port", "3,4", "-o", "same.cfg"},
     };
