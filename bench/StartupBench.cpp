@@ -2,14 +2,19 @@
 // program (this binary in child mode: the program's own application class
 // with a paint watcher) several times in fresh processes, each with its own
 // settings folder, and reports how long each took from the spawn to the
-// first paint of the main window.
+// first paint of the main window, and the program's resident memory half a
+// second after that paint, idle. Then it writes a PDF of a configuration
+// file (--pdf) as many times and reports how long the process lives on
+// after the PDF is on disk.
 //
 //   qvx-startup-bench [RUNS]        (needs an X display, e.g. under xvfb-run)
+#include "config/CQVXConfigurationDoc.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/CQVXConfigurationView.h"
 
 #include <wx/eventfilter.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,17 +54,34 @@ public:
         m_seen = true;
         std::printf("painted %lld\n", MonotonicNs());
         std::fflush(stdout);
-        wxTheApp->CallAfter([] {
+        m_idle.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            std::printf("rss %ld\n", ResidentKb());
+            std::fflush(stdout);
             if (CQVXConfigurationView* view = TheApp()->GetFormView())
                 view->m_nOperation = OP_IDLE;
             if (wxWindow* frame = wxTheApp->GetTopWindow())
                 frame->Close(true);
         });
+        m_idle.StartOnce(500);
         return Event_Skip;
     }
 
 private:
+    static long ResidentKb()
+    {
+        FILE* status = std::fopen("/proc/self/status", "r");
+        long kb = -1;
+        char line[256];
+        while (status && std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmRSS: %ld", &kb) == 1)
+                break;
+        if (status)
+            std::fclose(status);
+        return kb;
+    }
+
     bool m_seen = false;
+    wxTimer m_idle;
 };
 
 class CBenchApp : public CQVXConfigurationApp {
@@ -85,12 +107,17 @@ int RunChild(int argc, char** argv)
     return wxEntry(argc, argv);
 }
 
-// One start: spawn, read the child's paint time, wait for its end.
-double StartOnce(const char* self, const std::string& home)
+struct Start {
+    double paintMs = -1;
+    double rssMb = -1;
+};
+
+// One start: spawn, read the child's paint time and memory, wait for its end.
+Start StartOnce(const char* self, const std::string& home)
 {
     int out[2];
     if (pipe(out) != 0)
-        return -1;
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -105,7 +132,7 @@ double StartOnce(const char* self, const std::string& home)
     close(out[1]);
     if (error != 0) {
         close(out[0]);
-        return -1;
+        return {};
     }
     std::string text;
     char buffer[256];
@@ -118,36 +145,109 @@ double StartOnce(const char* self, const std::string& home)
     long long painted = 0;
     const size_t at = text.find("painted ");
     if (at == std::string::npos || std::sscanf(text.c_str() + at, "painted %lld", &painted) != 1)
+        return {};
+    Start start;
+    start.paintMs = (painted - spawned) / 1e6;
+    long kb = 0;
+    if (const size_t rss = text.find("rss "); rss != std::string::npos && std::sscanf(text.c_str() + rss, "rss %ld", &kb) == 1)
+        start.rssMb = kb / 1024.0;
+    return start;
+}
+
+// One --pdf run: how long after the PDF appeared the process ended; -1 when
+// it failed.
+double PdfOnce(const char* self, const std::string& home, const std::string& cfg)
+{
+    const std::string pdf = home + "/out.pdf";
+    std::filesystem::remove(pdf);
+    char* childArgs[] = {const_cast<char*>(self), const_cast<char*>("--child"), const_cast<char*>("--pdf"),
+                         const_cast<char*>(pdf.c_str()), const_cast<char*>(cfg.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, childArgs, environ) != 0)
         return -1;
-    return (painted - spawned) / 1e6;
+    long long written = 0;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        const long long now = MonotonicNs();
+        // The PDF counts as written once it has its end marker.
+        if (!written && std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) {
+            FILE* file = std::fopen(pdf.c_str(), "rb");
+            char tail[64] = {};
+            if (file && std::fseek(file, -static_cast<long>(sizeof tail - 1), SEEK_END) == 0)
+                std::fread(tail, 1, sizeof tail - 1, file);
+            if (file)
+                std::fclose(file);
+            if (memmem(tail, sizeof tail, "%%EOF", 5))
+                written = now;
+        }
+        if (ended == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 && written ? (now - written) / 1e6 : -1;
+        usleep(1000);
+    }
+}
+
+std::string Spread(std::vector<double> values, const char* format)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const std::string three = std::string(format) + " / " + format + " / " + format;
+    char text[160];
+    std::snprintf(text, sizeof text, three.c_str(), values.front(), median, values.back());
+    return text;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--child") == 0)
-        return RunChild(1, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
+        // The program's own arguments follow the switch.
+        argv[1] = argv[0];
+        return RunChild(argc - 1, argv + 1);
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     char pattern[] = "/tmp/qvx-startup-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
         return 1;
     }
-    std::vector<double> times;
+    std::vector<double> times, memory, lingers;
     for (int i = 0; i < runs; ++i) {
-        const double ms = StartOnce("/proc/self/exe", pattern);
-        if (ms < 0) {
+        const Start start = StartOnce("/proc/self/exe", pattern);
+        if (start.paintMs < 0) {
             std::fprintf(stderr, "run %d: the program did not paint its window\n", i + 1);
             return 1;
         }
-        times.push_back(ms);
-        std::printf("run %2d: %7.1f ms\n", i + 1, ms);
+        times.push_back(start.paintMs);
+        memory.push_back(start.rssMb);
+        std::printf("run %2d: %7.1f ms, %.1f MB resident\n", i + 1, start.paintMs, start.rssMb);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("start-up to first painted window over %d runs: min %.1f ms, median %.1f ms, max %.1f ms "
-                "(target: under 1000 ms)\n",
-                runs, times.front(), times[times.size() / 2], times.back());
+    // A configuration file with the record's default fields.
+    const std::string cfg = std::string(pattern) + "/bench.cfg";
+    {
+        const CQVXConfigurationDoc::FileImage image = CQVXConfigurationDoc().GetFileImage();
+        FILE* file = std::fopen(cfg.c_str(), "wb");
+        if (!file || std::fwrite(image.data(), 1, image.size(), file) != image.size()) {
+            std::fprintf(stderr, "could not write %s\n", cfg.c_str());
+            return 1;
+        }
+        std::fclose(file);
+    }
+    for (int i = 0; i < runs; ++i) {
+        const double ms = PdfOnce("/proc/self/exe", pattern, cfg);
+        if (ms < 0) {
+            std::fprintf(stderr, "pdf run %d: no PDF or a failed exit\n", i + 1);
+            return 1;
+        }
+        lingers.push_back(ms);
+        std::printf("pdf run %2d: ended %.0f ms after the PDF was written\n", i + 1, ms);
+    }
+    std::printf("figures as min / median / max over %d runs each\n", runs);
+    std::printf("start-up to first painted window  %s ms (target: under 1000 ms)\n", Spread(times, "%.1f").c_str());
+    std::printf("resident memory, idle             %s MB (target <= 60 MB)\n", Spread(memory, "%.1f").c_str());
+    std::printf("--pdf, end after the PDF          %s ms (target <= 400 ms)\n", Spread(lingers, "%.0f").c_str());
     std::error_code ignored;
     std::filesystem::remove_all(pattern, ignored);
     return 0;

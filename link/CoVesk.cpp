@@ -1,10 +1,9 @@
 #include "link/CoVesk.h"
 
-#include <glib.h>
+#include "link/ContextWait.h"
+
 #include <termios.h>
 #include <time.h>
-
-#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -173,22 +172,10 @@ HRESULT CoVesk::SendFrame(const Bytes& frame)
 
 void CoVesk::WaitPumping(uint16_t ms)
 {
-    if (ms == 0)
-        return;
-    const int64_t end = NowNs() + int64_t(ms) * 1000000;
-    for (;;) {
-        const int64_t now = NowNs();
-        if (now >= end)
-            return;
-        // One dispatch per pass keeps the program's timers and windows alive
-        // during the wait; when nothing is pending, sleep a little instead of
-        // spinning a core.
-        if (!g_main_context_iteration(nullptr, FALSE)) {
-            const int64_t nap = std::min<int64_t>(end - now, 1000000);
-            timespec ts{0, static_cast<long>(nap)};
-            nanosleep(&ts, nullptr);
-        }
-    }
+    // The thread's events keep being dispatched: the program's timers and
+    // windows stay alive while the line is quiet.
+    if (ms != 0)
+        serial::ContextSleep(ms);
 }
 
 HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* resultCode)
@@ -214,7 +201,7 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
         m_timeouts = {serial::kMaxDword, serial::kMaxDword, lastLook ? 1u : static_cast<uint32_t>(leftMs), c + 2, 15};
         uint8_t first = 0;
         size_t got = 0;
-        if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got); err != 0)
+        if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got, serial::ContextPoll); err != 0)
             return LineFailed(err);
         if (got == 0 || first == 0) {
             reply->clear();
@@ -226,7 +213,7 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
         (*reply)[0] = first;
 
         m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
-        if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got); err != 0)
+        if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got, serial::ContextPoll); err != 0)
             return LineFailed(err);
         // Only the bytes that arrived are judged: a frame cut short is partial.
         reply->resize(1 + got);

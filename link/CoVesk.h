@@ -55,7 +55,7 @@ public:
     HRESULT OpenPort();
     void ClosePort();
     HRESULT SendFrame(const Bytes& frame);
-    // Waits while the calling thread's GUI events keep being dispatched.
+    // Waits while the calling thread's events keep being dispatched.
     static void WaitPumping(uint16_t ms);
     // Reads the reply to `request`, passing over late replies to earlier ones.
     HRESULT ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* resultCode);

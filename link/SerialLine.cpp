@@ -186,7 +186,7 @@ int WriteByte(int fd, uint8_t byte, const Timeouts& timeouts)
     }
 }
 
-int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got)
+int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got, WaitFn waitFor)
 {
     *got = 0;
     if (count == 0)
@@ -231,7 +231,7 @@ int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got)
         if (wait == 0)
             return 0;
         pollfd p{fd, POLLIN, 0};
-        const int r = poll(&p, 1, wait);
+        const int r = waitFor ? waitFor(&p, wait) : poll(&p, 1, wait);
         if (r < 0 && errno != EINTR)
             return errno;
         if (r > 0 && !(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+struct pollfd;
+
 namespace serial {
 
 constexpr uint32_t kMaxDword = 0xFFFFFFFFu;
@@ -54,9 +56,13 @@ void Drain(int fd);
 // done (nothing is noticed), as on the original platform.
 int WriteByte(int fd, uint8_t byte, const Timeouts& timeouts);
 
+// How a read waits for its descriptor, with poll()'s contract for one descriptor.
+using WaitFn = int (*)(pollfd* p, int timeoutMs);
+
 // Reads up to `count` bytes under the read time-outs; *got is how many came.
-// A port that hung up (adapter unplugged, pty closed) gives EIO.
-int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& timeouts, size_t* got);
+// A port that hung up (adapter unplugged, pty closed) gives EIO. The waits
+// between bytes go through `wait` (nullptr: poll()); the deadlines are the same.
+int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& timeouts, size_t* got, WaitFn wait = nullptr);
 
 // Whether the descriptor is still an open file.
 bool IsOpen(int fd);

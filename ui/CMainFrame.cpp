@@ -47,6 +47,13 @@ bool CMainFrame::Create(wxDocManager* manager)
     // wx's document frame binds its own close handler, which would close the
     // documents at once; bound after it, this one runs first.
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    // The lock-key indicators are kept up to date in idle time, also while an
+    // operation limits idle events to the windows that ask for them.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        m_defaultAttributes.reset();
+        event.Skip();
+    });
     SetIcons(LoadAppIcons());
     if (!CreateMenuBar() || !CreateToolbar() || !CreateStatusLine())
         return false;
@@ -165,6 +172,13 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event)
     event.Skip();
     if (GetMenuBar() && event.GetMenu() == GetMenuBar()->GetMenu(kCommunicationsMenu))
         UpdateCommunicationsChecks();
+}
+
+wxVisualAttributes CMainFrame::GetDefaultAttributes() const
+{
+    if (!m_defaultAttributes)
+        m_defaultAttributes = wxDocParentFrame::GetDefaultAttributes();
+    return *m_defaultAttributes;
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event)

@@ -9,6 +9,8 @@
 #include <wx/docview.h>
 #include <wx/stopwatch.h>
 
+#include <optional>
+
 class wxMenuEvent;
 class wxStatusBar;
 class wxToolBar;
@@ -23,6 +25,11 @@ public:
 
     // The check marks of the Communications menu for the current port.
     void UpdateCommunicationsChecks();
+
+    // The theme's font and colours for the frame, asked of GTK once (again
+    // after the theme changes): every paint of the frame's windows asks for
+    // them, and each time GTK would build a style context to answer.
+    wxVisualAttributes GetDefaultAttributes() const override;
 
     wxStatusBar* m_wndStatusBar = nullptr;
     wxToolBar* m_wndToolBar = nullptr;
@@ -45,6 +52,7 @@ private:
 
     int m_keyStates[3] = {-1, -1, -1};   // Caps, Num, Scroll Lock as last shown
     wxStopWatch m_keyCheck;
+    mutable std::optional<wxVisualAttributes> m_defaultAttributes;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -13,6 +13,7 @@
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/ShellOpen.h"
 
+#include <glib.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/image.h>
@@ -99,6 +100,10 @@ CQVXConfigurationApp* TheApp()
 
 CQVXConfigurationApp::CQVXConfigurationApp()
 {
+    // The program draws no GL. Without this GDK probes GLX when the display
+    // opens, which loads Mesa's software renderer, about 50 MB, for nothing.
+    // The application object exists before GTK starts, so this is in time.
+    g_setenv("GDK_GL", "disable", FALSE);
     // The name is the caption of every box and names the settings.
     SetAppName(ResString(IDS_APP_NAME));
     SetAppDisplayName(ResString(IDS_APP_NAME));
@@ -135,6 +140,18 @@ bool CQVXConfigurationApp::OnInit()
 int CQVXConfigurationApp::OnRun()
 {
     return m_nCommandLineStatus >= 0 ? m_nCommandLineStatus : wxApp::OnRun();
+}
+
+bool CQVXConfigurationApp::ProcessIdle()
+{
+    // The pass over the windows sends each of the form's few hundred
+    // controls its internal idle call; during an operation that is most of
+    // the program's work, and nothing there needs it sooner.
+    constexpr long kBusyIdlePassMs = 100;
+    if (wxIdleEvent::GetMode() == wxIDLE_PROCESS_SPECIFIED && m_windowIdlePass.Time() < kBusyIdlePassMs)
+        return wxAppConsole::ProcessIdle();
+    m_windowIdlePass.Start();
+    return wxApp::ProcessIdle();
 }
 
 int CQVXConfigurationApp::OnExit()

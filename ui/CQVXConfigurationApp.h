@@ -6,6 +6,7 @@
 #include "ui/kit/CommandLineInfo.h"
 
 #include <wx/app.h>
+#include <wx/stopwatch.h>
 #include <wx/string.h>
 
 #include <memory>
@@ -29,6 +30,10 @@ public:
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
+    // While an operation runs (idle events go only to the windows that ask
+    // for them), the idle pass over every window runs a few times a second
+    // instead of after every event.
+    bool ProcessIdle() override;
 
     // The start-up steps with the given arguments (without the program
     // name); false ends the program. ExitInstance must follow either way.
@@ -66,6 +71,7 @@ private:
     void OnAppAbout(wxCommandEvent& event);
 
     wxConfigBase* m_pConfig = nullptr;
+    wxStopWatch m_windowIdlePass;
     bool m_bComInitialized = false;
     bool m_bSettingsRead = false;   // start-up read the port: exit writes it back
 

@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "ui/CCommLamp.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/dialogs/CDialogQVXDeviceID.h"
@@ -20,6 +21,8 @@
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/textentry.h>
+
+#include <array>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationView, wxView);
 
@@ -65,7 +68,7 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-constexpr int kLamps[] = {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW};
+constexpr std::array<int, 4> kLamps = {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW};
 
 // While the view closes, the events still queued run out, but nothing the
 // user does reaches a window: a second close, a click or a key would run
@@ -135,6 +138,7 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     m_pForm = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     m_pForm->Bind(wxEVT_DESTROY, &CQVXConfigurationView::OnFormDestroyed, this);
     BuildTemplateControls(m_pForm, *form);
+    m_pLamp = CCommLamp::Gather(m_pForm, kLamps);
     m_pForm->SetClientSize(TemplateClientSize(*form));
 
     CreateSheet();
@@ -216,10 +220,17 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
     if (!wxView::OnClose(deleteWindow))
         return false;
     // Whatever is still queued runs out before the windows go; no tick and
-    // no command runs any more, and no user input is dispatched.
+    // no command runs any more, and no user input is dispatched. A window
+    // that was never shown (a PDF or a print from the command line) has
+    // nothing queued.
     BeginClosing();
     KillTimer();
-    {
+    if (m_bIdleLimited) {
+        wxUpdateUIEvent::SetUpdateInterval(0);
+        wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL);
+        m_bIdleLimited = false;
+    }
+    if (GetFrame() && GetFrame()->IsShown()) {
         CUserInputBlock noInput;
         PumpMessages(m_nClosePumpMs);
     }
@@ -228,6 +239,7 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
     if (deleteWindow && m_pForm) {
         m_pForm->Destroy();
         m_pForm = nullptr;
+        m_pLamp = nullptr;
         m_progress = nullptr;
         m_sheet = nullptr;
         m_pageHart = nullptr;
@@ -244,6 +256,7 @@ void CQVXConfigurationView::OnFormDestroyed(wxWindowDestroyEvent& event)
         return;
     MarkClosed();
     m_pForm = nullptr;
+    m_pLamp = nullptr;
     m_progress = nullptr;
     m_sheet = nullptr;
     m_pageHart = nullptr;
@@ -303,18 +316,8 @@ bool CQVXConfigurationView::SetCommIndicator(int kind)
     default:
         break;
     }
-    for (int lamp : kLamps) {
-        wxWindow* control = FindControl(m_pForm, lamp);
-        if (!control)
-            continue;
-        if (shown)
-            control->Show(lamp == shown);
-        control->Refresh();
-    }
-    // Painted now, in one pass for the four: a step may keep the loop busy
-    // until the next tick.
-    if (m_pForm)
-        m_pForm->Update();
+    if (m_pLamp && shown)
+        m_pLamp->ShowLamp(shown);
     return UpdateData(false);
 }
 
@@ -325,6 +328,7 @@ void CQVXConfigurationView::SetBusyIndication(bool busy)
         return;
     frame->EnableCloseButton(!busy);
     frame->SetStatusText(ResString(busy ? IDS_BUSY_EXIT : IDS_IDLE_MESSAGE));
+    LimitIdleWhileBusy();
 }
 
 void CQVXConfigurationView::PlayWarningSound()
@@ -345,11 +349,36 @@ void CQVXConfigurationView::KillTimer()
 void CQVXConfigurationView::OnTimerEvent(wxTimerEvent& event)
 {
     OnTimer(static_cast<unsigned>(event.GetId()));
+    LimitIdleWhileBusy();
+}
+
+void CQVXConfigurationView::LimitIdleWhileBusy()
+{
+    // The enable rules of the menus and the toolbar change only when an
+    // operation starts or ends. Then every rule is applied at once; while it
+    // runs, the update-UI round over every control of the form runs a few
+    // times a second instead of after every event (a window opened meanwhile,
+    // such as the print preview, still gets its rules applied), and idle
+    // events go only to the windows that ask for them. A menu applies its
+    // rules as it opens.
+    constexpr long kBusyUpdateIntervalMs = 250;
+    const bool busy = !IsIdle();
+    if (busy == m_bIdleLimited)
+        return;
+    m_bIdleLimited = busy;
+    wxUpdateUIEvent::SetUpdateInterval(0);
+    if (auto* frame = dynamic_cast<wxFrame*>(GetFrame())) {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        frame->DoMenuUpdates();
+    }
+    wxUpdateUIEvent::SetUpdateInterval(busy ? kBusyUpdateIntervalMs : 0);
+    wxIdleEvent::SetMode(busy ? wxIDLE_PROCESS_SPECIFIED : wxIDLE_PROCESS_ALL);
 }
 
 void CQVXConfigurationView::SetProgress(int percent)
 {
-    if (m_progress)
+    // An unchanged bar is not drawn again.
+    if (m_progress && m_progress->GetValue() != percent)
         m_progress->SetValue(percent);
 }
 
@@ -414,6 +443,7 @@ void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
     case ID_VIEW_PLV_INFORMATION: OnPLVInformation(); break;
     default: break;
     }
+    LimitIdleWhileBusy();
 }
 
 void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)

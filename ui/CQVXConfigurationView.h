@@ -19,6 +19,7 @@
 #include <memory>
 
 
+class CCommLamp;
 class CPageAlarms;
 class CPageHart;
 class CPageModbus;
@@ -147,6 +148,8 @@ private:
     void ConfigureLink();
 
     void OnTimerEvent(wxTimerEvent& event);
+    // Fewer idle and update-UI passes while an operation runs.
+    void LimitIdleWhileBusy();
     void OnUpdateIdleCommand(wxUpdateUIEvent& event);
     void OnUpdateBusyCommand(wxUpdateUIEvent& event);
     void OnOperationCommand(wxCommandEvent& event);
@@ -167,8 +170,10 @@ private:
     bool CommandsOff() const;
 
     wxPanel* m_pForm = nullptr;
+    CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;
+    bool m_bIdleLimited = false;
     bool m_bOpen = false;
     unsigned m_nClosePumpMs = 1000;
     // Which green lamp the next CommOk shows; kept across operations.

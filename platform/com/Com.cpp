@@ -3,11 +3,13 @@
 #include "platform/com/ClassRegistry.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -111,6 +113,54 @@ HRESULT LoadModule(const std::string& path, void** handle)
     return S_OK;
 }
 
+// The registration file as last parsed, with the version it was parsed from:
+// every activation looks it up, and it changes only when a library is
+// registered or unregistered.
+struct ParsedRegistry {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    off_t size = -1;
+    std::shared_ptr<const ClassRegistry> tree;
+};
+
+std::mutex g_registryMutex;
+ParsedRegistry g_registry;
+
+bool SameVersion(const ParsedRegistry& parsed, const std::string& path, const struct stat& st)
+{
+    return parsed.tree && parsed.path == path && parsed.device == st.st_dev && parsed.inode == st.st_ino &&
+           parsed.size == st.st_size && parsed.modified.tv_sec == st.st_mtim.tv_sec &&
+           parsed.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The current registration tree, parsed again only when the file's identity,
+// modification time or size differ from the parsed one's. A registration
+// replaces the file by rename, which gives it a new identity as well.
+HRESULT CurrentRegistry(std::shared_ptr<const ClassRegistry>* out)
+{
+    const std::string path = ClassRegistry::DefaultPath();
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        // Missing or unreadable: nothing to keep; Load tells the two apart.
+        auto fresh = std::make_shared<ClassRegistry>(path);
+        if (HRESULT hr = fresh->Load(); hr != S_OK)
+            return hr;
+        *out = std::move(fresh);
+        return S_OK;
+    }
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    if (!SameVersion(g_registry, path, st)) {
+        auto fresh = std::make_shared<ClassRegistry>(path);
+        if (HRESULT hr = fresh->Load(); hr != S_OK)
+            return hr;
+        g_registry = {path, st.st_dev, st.st_ino, st.st_mtim, st.st_size, std::move(fresh)};
+    }
+    *out = g_registry.tree;
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT CoInitialize(void*)
@@ -128,11 +178,11 @@ HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid)
 {
     if (!progId || !clsid)
         return E_INVALIDARG;
-    ClassRegistry registry;
-    if (registry.Load() != S_OK)
+    std::shared_ptr<const ClassRegistry> registry;
+    if (CurrentRegistry(&registry) != S_OK)
         return REGDB_E_READREGDB;
     std::string text;
-    if (!registry.GetValue(std::string(progId) + "\\CLSID", "", &text) || !GuidFromString(text, clsid))
+    if (!registry->GetValue(std::string(progId) + "\\CLSID", "", &text) || !GuidFromString(text, clsid))
         return CO_E_CLASSSTRING;
     return S_OK;
 }
@@ -147,11 +197,11 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, void*, REFIID riid, v
     // Only in-process servers exist here.
     if ((clsContext & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)) == 0)
         return REGDB_E_CLASSNOTREG;
-    ClassRegistry registry;
-    if (registry.Load() != S_OK)
+    std::shared_ptr<const ClassRegistry> registry;
+    if (CurrentRegistry(&registry) != S_OK)
         return REGDB_E_READREGDB;
     std::string path;
-    if (!registry.GetValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", "", &path) || path.empty())
+    if (!registry->GetValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", "", &path) || path.empty())
         return REGDB_E_CLASSNOTREG;
     void* module = nullptr;
     if (HRESULT hr = LoadModule(path, &module); hr != S_OK)

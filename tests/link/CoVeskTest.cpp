@@ -475,6 +475,66 @@ TEST_F(CoVeskTest, WaitDispatchesPendingEvents)
     EXPECT_GE(ticks, 10);
 }
 
+// A late reply keeps the thread's events going: a timer armed while the link
+// waits for the reply fires on time, and the call's answer is the same as
+// without the delay.
+TEST_F(CoVeskTest, LateReplyLetsATimerArmedDuringTheWaitFireOnTime)
+{
+    struct Probe {
+        Clock::time_point armed, due, fired;
+        bool hasFired = false;
+    } probe;
+    Fault late{FaultKind::Delay};
+    late.delayMs = 450;  // inside the 500 ms first-byte time-out
+    sim->SetFault(0x0061, late);
+    // The first timer runs during the reply read and arms the second.
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            auto* p = static_cast<Probe*>(data);
+            p->armed = Clock::now();
+            p->due = p->armed + std::chrono::milliseconds(100);
+            g_timeout_add(
+                100,
+                [](gpointer data) -> gboolean {
+                    auto* p = static_cast<Probe*>(data);
+                    p->fired = Clock::now();
+                    p->hasFired = true;
+                    return G_SOURCE_REMOVE;
+                },
+                p);
+            return G_SOURCE_REMOVE;
+        },
+        &probe);
+    const Clock::time_point start = Clock::now();
+    USHORT value = 0;
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    const Clock::time_point returned = Clock::now();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(value, 58);
+    EXPECT_GE(Ms(returned - start), 450);
+    ASSERT_TRUE(probe.hasFired) << "the timer did not run before the reply came";
+    EXPECT_LT(probe.fired, returned);
+    EXPECT_GE(probe.fired, probe.due);
+    // Generous for a busy machine; without dispatch it would be the rest of the wait.
+    EXPECT_LE(Ms(probe.fired - probe.due), 30);
+}
+
+// On a thread whose context another thread runs, the waits cannot dispatch
+// that context's events; they wait on the line alone and the call works.
+TEST_F(CoVeskTest, WaitOnAThreadThatDoesNotRunTheContext)
+{
+    ASSERT_TRUE(g_main_context_acquire(nullptr));
+    HRESULT hr = E_FAIL;
+    USHORT value = 0;
+    std::thread worker([&] { hr = link->ReadU16(0x0061, &value, &code); });
+    worker.join();
+    g_main_context_release(nullptr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(value, 58);
+}
+
 // The waits dispatch the thread's events. A handler that calls the same
 // object meanwhile is refused at once and changes nothing; the call in
 // progress ends with its own answer, also when the handler drops the last

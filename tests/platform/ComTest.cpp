@@ -2,6 +2,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/Registrar.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -219,6 +220,65 @@ TEST_F(ComTest, RegistryScriptRegistersAndUnregisters)
     EXPECT_EQ(CLSIDFromProgID("Demo.Thing", &clsid), CO_E_CLASSSTRING);
 
     EXPECT_EQ(RunRegistryScript("HKCR { Broken = s 'unterminated }", {}, true, path), E_INVALIDARG);
+}
+
+// Activation reads the registration once per version of the file: a new
+// registration, a rewrite of the same size, a removal and a damaged file are
+// all seen at the next lookup; a file whose identity, time and size are the
+// same as the parsed one's is not read again.
+TEST_F(ComTest, LookupsFollowEveryNewVersionOfTheRegistration)
+{
+    const std::string other = "{22222222-2222-3333-4444-555555555555}";
+    ASSERT_EQ(RunRegistryScript(kScript, {{"MODULE", dir + "/a.so"}}, true, path), S_OK);
+    auto lookup = [](std::string* text) {
+        CLSID clsid{};
+        const HRESULT hr = CLSIDFromProgID("Demo.Thing", &clsid);
+        *text = hr == S_OK ? GuidToString(clsid) : std::string();
+        return hr;
+    };
+    std::string text;
+    ASSERT_EQ(lookup(&text), S_OK);
+    EXPECT_EQ(text, "{11111111-2222-3333-4444-555555555555}");
+    const std::string original = Read();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string content = original;
+        for (size_t at = content.find(from); at != std::string::npos; at = content.find(from, at + to.size()))
+            content.replace(at, from.size(), to);
+        return content;
+    };
+
+    struct Case {
+        const char* what;
+        std::string content;  // empty: the file is removed
+        bool inPlaceKeepingTime;
+        HRESULT hr;
+        std::string clsid;
+    };
+    const Case cases[] = {
+        {"rewritten by rename, same size", replaced("{11111111", "{22222222"), false, S_OK, other},
+        {"written in place, same size and time", original, true, S_OK, other},
+        {"rewritten by rename again", original, false, S_OK, "{11111111-2222-3333-4444-555555555555}"},
+        {"damaged", "[unclosed\n", false, REGDB_E_READREGDB, ""},
+        {"removed", "", false, CO_E_CLASSSTRING, ""},
+        {"registered again", original, false, S_OK, "{11111111-2222-3333-4444-555555555555}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.content.empty()) {
+            fs::remove(path);
+        } else if (c.inPlaceKeepingTime) {
+            struct stat before {};
+            ASSERT_EQ(stat(path.c_str(), &before), 0);
+            std::ofstream(path, std::ios::binary | std::ios::in) << c.content;
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        } else {
+            std::ofstream(path + ".new", std::ios::binary) << c.content;
+            fs::rename(path + ".new", path);
+        }
+        EXPECT_EQ(lookup(&text), c.hr);
+        EXPECT_EQ(text, c.clsid);
+    }
 }
 
 TEST_F(ComTest, ActivationFailures)

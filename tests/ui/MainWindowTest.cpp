@@ -121,6 +121,29 @@ TEST_F(MainWindowTest, OperationCommandsFollowTheIdleAndBusyRules)
             EXPECT_EQ(enabled(command), busy) << command << (busy ? " busy" : " idle");
         BecomeIdle();
     }
+
+    // An operation started from the menu, with idle time limited while it
+    // runs: the toolbar changed as it started and ended, and each menu shows
+    // the rules as it opens, with the event loop running in between.
+    auto opened = [frame](int command) {
+        RunEventsFor(20);
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(command);
+        if (!item)
+            return frame->GetToolBar()->GetToolEnabled(command);
+        wxMenuEvent open(wxEVT_MENU_OPEN, 0, item->GetMenu());
+        frame->ProcessWindowEvent(open);
+        return item->IsEnabled();
+    };
+    m_boxes.answer = [](const RecordedBox&) { return IDYES; };
+    wxCommandEvent upload(wxEVT_MENU, ID_TRANSFER_UPLOAD);
+    view->ProcessEvent(upload);
+    for (bool busy : {true, false}) {
+        for (int command : idleOnly)
+            EXPECT_EQ(opened(command), !busy) << command << (busy ? " busy, opened" : " idle, opened");
+        for (int command : busyOnly)
+            EXPECT_EQ(opened(command), busy) << command << (busy ? " busy, opened" : " idle, opened");
+        BecomeIdle();
+    }
 }
 
 TEST_F(MainWindowTest, MenuHasNoSetIdentityAndTheDesignedTitles)
