@@ -9,6 +9,7 @@
 #   ./run.sh --device /dev/ttyUSB0    a real gateway on a USB adapter
 #   ./run.sh [...] FILE.cfg           also open a configuration file
 set -euo pipefail
+caller_dir=$PWD
 cd "$(dirname "$0")"
 
 device=""
@@ -35,10 +36,16 @@ port=$(( ${port:-1} % 256 ))
 [ "$port" -eq 0 ] && port=1
 
 if [ -n "$device" ]; then
+  # The entry keeps the name as given (a /dev/serial/by-id/... name stays
+  # right whichever ttyUSBn the kernel picks); only a relative one is
+  # anchored where the caller stood.
+  case "$device" in /*) ;; *) device="$caller_dir/$device" ;; esac
   [ -e "$device" ] || { echo "run.sh: $device does not exist" >&2; exit 1; }
-  ports="${VESK_PORTS_DIR:-$HOME/.config/vesk_com/ports}"
+  config_home=$HOME/.config
+  case "${XDG_CONFIG_HOME:-}" in /*) config_home=$XDG_CONFIG_HOME ;; esac
+  ports="${VESK_PORTS_DIR:-$config_home/vesk_com/ports}"
   mkdir -p "$ports"
-  ln -sfn "$(readlink -f "$device")" "$ports/com$port"
+  ln -sfn "$device" "$ports/com$port"
   echo "COM $port is $device"
   exec "$build/bin/qvx-configuration" "${args[@]}"
 fi

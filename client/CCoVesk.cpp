@@ -2,7 +2,9 @@
 
 #include "link/vesk_com.h"
 #include "platform/MessageBox.h"
+#include "ports/PortsFolder.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -90,6 +92,28 @@ std::string RuntimeErrorText(HRESULT hr)
     if (code >= 0x80040200u && code <= 0x8004FFFFu)
         return Format("IDispatch error #%d", static_cast<int>(code - 0x80040200u));
     return Format("Unknown error 0x%0lX", static_cast<unsigned long>(code));
+}
+
+// "Device file: NAME", with the file it leads to when that is another.
+std::string DeviceLine(const ComDevice& about)
+{
+    std::string line = "Device file: " + about.name;
+    if (!about.device.empty() && about.device != about.name)
+        line += " (" + about.device + ")";
+    return line;
+}
+
+// Who may open the device, and how this user gets in when its group may.
+std::string PermissionHint(unsigned port)
+{
+    const ComDevice about = DescribeComDevice(port);
+    std::string hint = "\n\n" + DeviceLine(about);
+    if (about.group.empty())
+        return hint;
+    hint += ", group " + about.group;
+    if (!about.groupMayOpen)
+        return hint + "\nOnly the device's owner may open it.";
+    return hint + "\nJoin the group, then log out and in again:\n    sudo usermod -aG " + about.group + " \"$USER\"";
 }
 
 }  // namespace
@@ -182,13 +206,18 @@ void CCoVesk::ReportComError(HRESULT hr)
     std::string text;
     if (code & 0x08000000u) {
         // A failed system call inside the component, carrying its errno.
-        text = "The VESK COM call failed with error: " + SystemErrorText(static_cast<int>(code & 0xFFFFu));
+        const int err = static_cast<int>(code & 0xFFFFu);
+        text = "The VESK COM call failed with error: " + SystemErrorText(err);
+        if ((err == EACCES || err == EPERM) && m_port != 0)
+            text += PermissionHint(m_port);
     } else if (code >= static_cast<uint32_t>(VESK_E_PROCEDURE)) {
         const uint32_t index = code - static_cast<uint32_t>(VESK_E_PROCEDURE);
         if (index < std::size(kLinkErrorTexts))
             text = kLinkErrorTexts[index];
         else
             text = Format("The VESK COM call failed with an unknown error code: 0x%08X", code);
+        if ((hr == VESK_E_NO_PORT || hr == VESK_E_OPEN) && m_port != 0)
+            text += "\n\n" + DeviceLine(DescribeComDevice(m_port));
     } else {
         text = "The VESK COM DLL failed because: " + RuntimeErrorText(hr);
     }

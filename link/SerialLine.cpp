@@ -60,6 +60,8 @@ std::string PortPath(unsigned number)
     std::string dir;
     if (const char* over = std::getenv("VESK_PORTS_DIR"); over && *over) {
         dir = over;
+    } else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
+        dir = std::string(config) + "/vesk_com/ports";
     } else {
         const char* home = std::getenv("HOME");
         dir = std::string(home && *home ? home : "") + "/.config/vesk_com/ports";

@@ -197,6 +197,19 @@ constexpr ControlTemplate kComPort[] = {
     {K::DefPushButton, IDC_OK, "OK", 125, 50, 50, 14},
 };
 
+// The list follows the machine's ports; the COM number with Map makes an
+// entry of the ports folder for the chosen port.
+constexpr ControlTemplate kSerialPorts[] = {
+    {K::ListView, IDC_PORTS_LIST, "", 7, 7, 546, 120},
+    {K::Label, IDC_PORTS_FOLDER, "", 7, 131, 546, 10, CS_NOPREFIX},
+    {K::Label, -1, "COM Port", 7, 150, 35, 10},
+    {K::Edit, IDC_PORTS_COM_EDIT, "", 45, 148, 35, 14, CS_BORDER | CS_NUMBER | CS_AUTOHSCROLL},
+    {K::UpDown, IDC_PORTS_COM_SPIN, "", 80, 148, 10, 14, CS_ALIGNRIGHT | CS_SETBUDDYINT | CS_ARROWKEYS},
+    {K::PushButton, IDC_PORTS_MAP, "&Map", 97, 148, 60, 14},
+    {K::PushButton, IDC_PORTS_UNMAP, "&Remove Mapping", 162, 148, 80, 14},
+    {K::DefPushButton, IDC_OK, "Close", 503, 148, 50, 14},
+};
+
 constexpr ControlTemplate kCompareDevice[] = {
     {K::Label, IDC_COMPARE_SUMMARY, "", 7, 7, 306, 10, CS_NOPREFIX},
     {K::ListBox, IDC_COMPARE_LIST, "", 7, 20, 306, 124},
@@ -211,6 +224,7 @@ constexpr DialogTemplate kTemplates[] = {
     {IDD_PLV_INFORMATION, 224, 169, "PLV Information", kFont, 8, kPLVInformation},
     {IDD_COM_PORT, 182, 71, "COM Port Selection", kFont, 8, kComPort},
     {IDD_COMPARE_DEVICE, 320, 171, "Compare with Device", kFont, 8, kCompareDevice},
+    {IDD_SERIAL_PORTS, 560, 170, "Serial Ports", kFont, 8, kSerialPorts},
     {IDD_HART_PAGE, 347, 316, "HART", kFont, 8, kHartPage},
     {IDD_ALARMS_PAGE, 350, 316, "Alarms", kFont, 8, kAlarmsPage},
     {IDD_MODBUS_PAGE, 350, 316, "MODBUS", kFont, 8, kModbusPage},

@@ -41,6 +41,7 @@ constexpr MenuTemplate kMainMenu[] = {
     {L::Item, "COM &3", ID_COMM_COM3},
     {L::Item, "COM &4", ID_COMM_COM4},
     {L::Item, "COM &X", ID_COMM_COMX},
+    {L::Item, "Serial Ports…", ID_COMM_SERIAL_PORTS},
     {L::End, nullptr},
     {L::Popup, "&Monitoring"},
     {L::Item, "&Monitor", ID_MONITORING_MONITOR},

@@ -27,6 +27,7 @@ constexpr int IDD_MODBUS_PAGE = 126;
 constexpr int IDD_QVXCONFIGURATION_FORM = 128;
 constexpr int IDD_COM_PORT = 204;
 constexpr int IDD_PLV_INFORMATION = 208;
+constexpr int IDD_SERIAL_PORTS = 300;
 
 // Standard buttons of a template.
 constexpr int IDC_OK = 1;
@@ -103,6 +104,14 @@ constexpr int IDC_ID_MODEL = 1077;
 constexpr int IDC_COM_PORT_EDIT = 1269;
 constexpr int IDC_COM_PORT_SPIN = 1270;
 
+// Controls of the Serial Ports dialog (template 300).
+constexpr int IDC_PORTS_LIST = 1400;
+constexpr int IDC_PORTS_COM_EDIT = 1401;
+constexpr int IDC_PORTS_COM_SPIN = 1402;
+constexpr int IDC_PORTS_MAP = 1403;
+constexpr int IDC_PORTS_UNMAP = 1404;
+constexpr int IDC_PORTS_FOLDER = 1405;
+
 // Controls of the PLV Information dialog (template 208).
 constexpr int IDC_PLV1_INFO = 1310;
 constexpr int IDC_PLV2_INFO = 1311;
@@ -148,6 +157,8 @@ constexpr int ID_HELP_MANUAL = 20014;
 constexpr int ID_HELP_TARNWELL = 20015;
 constexpr int ID_COMM_COMX = 20016;
 constexpr int ID_VIEW_PLV_INFORMATION = 20017;
+// Commands the design does not have.
+constexpr int ID_COMM_SERIAL_PORTS = 20120;
 constexpr int ID_TRANSFER_COMPARE = 20140;
 constexpr int ID_MONITORING_LOG_CSV = 20141;
 
@@ -229,6 +240,20 @@ constexpr int IDS_DOWNLOAD_STOPPED = 700;
 constexpr int IDS_IDENTITY_STOPPED = 701;
 constexpr int IDS_ALARM_DELAY_RESET = 280;
 constexpr int IDS_ADDRESS_RESET = 281;
+// The serial ports: the status bar's notice and the Serial Ports dialog.
+constexpr int IDS_PORT_GONE = 720;
+constexpr int IDS_PORT_BACK = 721;
+constexpr int IDS_PORTS_COLUMN_PORT = 722;
+constexpr int IDS_PORTS_COLUMN_DESCRIPTION = 723;
+constexpr int IDS_PORTS_COLUMN_BY_ID = 724;
+constexpr int IDS_PORTS_COLUMN_COM = 725;
+constexpr int IDS_PORTS_COLUMN_ACCESS = 726;
+constexpr int IDS_PORTS_ACCESS_YES = 727;
+constexpr int IDS_PORTS_ACCESS_NO = 728;
+constexpr int IDS_PORTS_FOLDER = 729;
+constexpr int IDS_PORTS_MAP_FAILED = 730;
+constexpr int IDS_PORTS_UNMAP_FAILED = 731;
+constexpr int IDS_PORTS_MAP_STALE = 732;
 constexpr int IDS_APP_NAME = 57344;             // caption of every box, settings key
 constexpr int IDS_IDLE_MESSAGE = 57345;         // status bar text while idle
 constexpr int IDS_PREVIEW_TWO_PAGE = 61460;     // the preview's page count toggle

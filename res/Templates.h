@@ -17,6 +17,7 @@ enum class ControlKind {
     RadioButton,
     DropList,     // drop-down list without an edit field
     ListBox,
+    ListView,     // rows with columns, one chosen at a time
     Progress,
     Bitmap,       // static picture; image = bitmap resource
     Icon,         // static picture; image = icon resource

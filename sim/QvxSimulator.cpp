@@ -157,6 +157,8 @@ void MakeRaw(int fd) {
 
 std::string DefaultPortsDir() {
     if (const char* env = std::getenv("VESK_PORTS_DIR"); env && *env) return env;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return std::string(config) + "/vesk_com/ports";
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;

@@ -40,7 +40,7 @@ constexpr int kAllPoints = -1;
 
 struct Options {
     int comNumber = 0;          // > 0: enter the pty as comN in the ports directory
-    std::string portsDir;       // empty: $VESK_PORTS_DIR, else ~/.config/vesk_com/ports
+    std::string portsDir;       // empty: $VESK_PORTS_DIR, else $XDG_CONFIG_HOME/vesk_com/ports (~/.config)
     unsigned paceBaud = 0;      // > 0: a request's and its reply's bytes take their line time at
                                 // this rate (10 bits per byte) before and while the reply is sent
     unsigned replyLatencyMs = 0; // time between a complete request and the start of the reply

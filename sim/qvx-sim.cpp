@@ -20,6 +20,7 @@ const char kUsage[] =
     "\n"
     "  --com N              port number (1..255) to enter the terminal as\n"
     "  --ports-dir DIR      ports directory (default $VESK_PORTS_DIR, else\n"
+    "                       $XDG_CONFIG_HOME/vesk_com/ports, else\n"
     "                       ~/.config/vesk_com/ports)\n"
     "  --pace BAUD          send reply bytes at this line rate (10 bits per byte)\n"
     "  --latency MS         wait this long before each reply\n"

@@ -5,7 +5,10 @@
 #include "res/StringTable.h"
 #include "res/Templates.h"
 #include "ui/CQVXConfigurationView.h"
+#include "ports/PortsFolder.h"
+#include "ports/UdevPortEnumerator.h"
 #include "ui/CQVXDocManager.h"
+#include "ui/dialogs/CDialogSerialPorts.h"
 #include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/ResourceImages.h"
 
@@ -22,6 +25,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
     EVT_IDLE(CMainFrame::OnIdle)
     EVT_MENU_RANGE(ID_COMM_COM1, ID_COMM_COM4, CMainFrame::OnCommPort)
     EVT_MENU(ID_COMM_COMX, CMainFrame::OnCommPortX)
+    EVT_MENU(ID_COMM_SERIAL_PORTS, CMainFrame::OnSerialPorts)
     EVT_MENU(ID_VIEW_TOOLBAR, CMainFrame::OnViewToolbar)
     EVT_MENU(ID_VIEW_STATUS_BAR, CMainFrame::OnViewStatusBar)
     EVT_UPDATE_UI(ID_VIEW_TOOLBAR, CMainFrame::OnUpdateViewToolbar)
@@ -62,7 +66,40 @@ bool CMainFrame::Create(wxDocManager* manager)
     if (wxMenuItem* item = GetMenuBar()->FindItem(ID_TRANSFER_SET_IDENTITY))
         item->GetMenu()->Destroy(item);
     manager->FileHistoryUseMenu(GetMenuBar()->GetMenu(0));
+    SetPortEnumerator(std::make_unique<UdevPortEnumerator>());
     return true;
+}
+
+void CMainFrame::SetPortEnumerator(std::unique_ptr<IPortEnumerator> ports)
+{
+    if (m_pPorts)
+        m_pPorts->Watch(nullptr);
+    m_pPorts = std::move(ports);
+    m_pPorts->Watch([this] { OnPortsChanged(); });
+    RememberCommPort();
+}
+
+void CMainFrame::RememberCommPort()
+{
+    // The link is handed the low byte of the number.
+    m_nWatchedPort = g_nCommPort;
+    const unsigned com = g_nCommPort & 0xFF;
+    m_bWatchedPortPresent = com != 0 && !DeviceOfCom(PortsDirectory(), com).empty();
+}
+
+void CMainFrame::OnPortsChanged()
+{
+    const std::uint32_t port = m_nWatchedPort;
+    const bool was = m_bWatchedPortPresent;
+    RememberCommPort();
+    // Only a change of the same port is news; a port just chosen is taken as it is.
+    if (port == m_nWatchedPort && port != 0 && was != m_bWatchedPortPresent) {
+        const wxString number = wxString::Format("%u", port & 0xFF);
+        const wxString name = wxString::FromUTF8(NameOfCom(PortsDirectory(), port & 0xFF));
+        SetStatusText(FormatResString(m_bWatchedPortPresent ? IDS_PORT_BACK : IDS_PORT_GONE, number, name), 0);
+    }
+    if (m_pPortsDialog)
+        m_pPortsDialog->RefreshPorts();
 }
 
 bool CMainFrame::CreateMenuBar()
@@ -189,6 +226,10 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
     if (m_keyCheck.Time() >= 200) {
         m_keyCheck.Start();
         UpdateKeyIndicators();
+        // The program's port changes by the menu and at start-up; the
+        // adapter's state is noted then, for the next plug-in or unplug.
+        if (g_nCommPort != m_nWatchedPort)
+            RememberCommPort();
     }
     event.Skip();
 }
@@ -225,6 +266,17 @@ void CMainFrame::OnCommPortX(wxCommandEvent&)
     dialog.DoModal();
     // Only OK exchanged the typed number; any other way out left m_nPort.
     g_nCommPort = dialog.m_nPort;
+}
+
+void CMainFrame::OnSerialPorts(wxCommandEvent&)
+{
+    CDialogSerialPorts dialog(*m_pPorts, this);
+    dialog.m_nPort = g_nCommPort;
+    m_pPortsDialog = &dialog;
+    dialog.DoModal();
+    m_pPortsDialog = nullptr;
+    g_nCommPort = dialog.m_nPort;
+    RememberCommPort();
 }
 
 void CMainFrame::OnViewToolbar(wxCommandEvent&)

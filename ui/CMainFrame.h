@@ -6,11 +6,16 @@
 // the File menu.
 #pragma once
 
+#include "ports/PortEnumerator.h"
+
 #include <wx/docview.h>
 #include <wx/stopwatch.h>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 
+class CDialogSerialPorts;
 class wxMenuEvent;
 class wxStatusBar;
 class wxToolBar;
@@ -25,6 +30,13 @@ public:
 
     // The check marks of the Communications menu for the current port.
     void UpdateCommunicationsChecks();
+
+    // The machine's serial ports, followed as they come and go (udev unless
+    // a test gives another machine).
+    void SetPortEnumerator(std::unique_ptr<IPortEnumerator> ports);
+    // A port came or went: the status bar says so when it is the adapter of
+    // the program's port, and an open Serial Ports dialog shows it.
+    void OnPortsChanged();
 
     // The theme's font and colours for the frame, asked of GTK once (again
     // after the theme changes): every paint of the frame's windows asks for
@@ -45,6 +57,10 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnCommPort(wxCommandEvent& event);
     void OnCommPortX(wxCommandEvent& event);
+    void OnSerialPorts(wxCommandEvent& event);
+    // Notes whether the program's port reaches a device now, the state that
+    // a later plug-in or unplug is told against.
+    void RememberCommPort();
     void OnViewToolbar(wxCommandEvent& event);
     void OnViewStatusBar(wxCommandEvent& event);
     void OnUpdateViewToolbar(wxUpdateUIEvent& event);
@@ -53,6 +69,11 @@ private:
     int m_keyStates[3] = {-1, -1, -1};   // Caps, Num, Scroll Lock as last shown
     wxStopWatch m_keyCheck;
     mutable std::optional<wxVisualAttributes> m_defaultAttributes;
+
+    std::unique_ptr<IPortEnumerator> m_pPorts;
+    CDialogSerialPorts* m_pPortsDialog = nullptr;  // while it is open
+    std::uint32_t m_nWatchedPort = 0;
+    bool m_bWatchedPortPresent = false;
 
     wxDECLARE_EVENT_TABLE();
 };

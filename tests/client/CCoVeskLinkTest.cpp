@@ -9,6 +9,11 @@
 #include "tests/client/MessageBoxRecorder.h"
 
 #include <glib.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -96,6 +101,8 @@ constexpr uint16_t kTagPoint = 0x006B;   // tag, 8 bytes, read-write
 constexpr uint16_t kTypePoint = 0x0061;  // device type, read-only, 58
 
 const std::string kNoPortText = "The VESK COM call failed because the selected serial port does not exist";
+// The missing port's box names the device file tried.
+const std::string kMissingComText = kNoPortText + "\n\nDevice file: /dev/ttyS199";
 
 class CCoVeskLink : public ::testing::Test {
 protected:
@@ -344,7 +351,7 @@ TEST_P(CCoVeskOperation, FailedComponentCallAnswersFalseAndIsShown)
     vesk.SetPort(kMissingCom);
     EXPECT_FALSE(GetParam().run(vesk, &after));
     EXPECT_EQ(vesk.GetResultCode(), 0);
-    EXPECT_THAT(boxes.Texts(), ElementsAre(kNoPortText));
+    EXPECT_THAT(boxes.Texts(), ElementsAre(kMissingComText));
     if (GetParam().isRead) {
         EXPECT_EQ(after, double(kSentinel));
     }
@@ -453,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, CCoVeskPortEntry,
     ::testing::Values(
         PortEntryCase{"DanglingLink", [](const std::string& e) { fs::create_symlink("/nonexistent/pts/99", e); },
-                      kBaud, kNoPortText},
+                      kBaud, kNoPortText + "\n\nDevice file: /nonexistent/pts/99"},
         PortEntryCase{"Directory", [](const std::string& e) { fs::create_directory(e); }, kBaud,
                       "The VESK COM call failed with an unknown error code: 0xA000FFFF"},
         PortEntryCase{"LinkLoop", [](const std::string& e) { fs::create_symlink(e, e); }, kBaud,
@@ -470,7 +477,66 @@ TEST_F(CCoVeskLink, HighPortWithoutEntryDoesNotExist)
     ASSERT_FALSE(fs::exists("/dev/ttyS" + std::to_string(kMissingCom - 1)));
     vesk.SetPort(kMissingCom);
     EXPECT_FALSE(vesk.Check());
-    EXPECT_THAT(boxes.Texts(), ElementsAre(kNoPortText));
+    EXPECT_THAT(boxes.Texts(), ElementsAre(kMissingComText));
+}
+
+// A device of group dialout, mode 0660, opened by a user outside the group:
+// the box names the device file, its group and the command that lets the
+// user in. Root opens anything, so the call is made in a child that has
+// become nobody; the box's text comes back through a pipe.
+TEST_F(CCoVeskLink, PermissionDeniedNamesTheDeviceItsGroupAndTheFix)
+{
+    const group* dialout = getgrnam("dialout");
+    if (geteuid() != 0 || !dialout)
+        GTEST_SKIP() << "needs root and a dialout group";
+    char pattern[] = "/tmp/qvx-dialout-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string device = dir + "/ttyUSB9";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::ofstream(device).close();
+    ASSERT_EQ(chown(device.c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(chmod(device.c_str(), 0660), 0);
+    fs::create_directory(dir + "/ports");
+    fs::create_symlink(device, dir + "/ports/com9");
+    // The child reads the registration from a copy it may read.
+    fs::copy_file(Sandbox::Get().Registry(), dir + "/classes.reg");
+    ASSERT_EQ(chmod((dir + "/classes.reg").c_str(), 0644), 0);
+
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        setenv("VESK_PORTS_DIR", (dir + "/ports").c_str(), 1);
+        setenv("VESK_COM_REGISTRY", (dir + "/classes.reg").c_str(), 1);
+        const passwd* nobody = getpwnam("nobody");
+        const uid_t uid = nobody ? nobody->pw_uid : 65534;
+        const gid_t gid = nobody ? nobody->pw_gid : 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(2);
+        MessageBoxRecorder childBoxes;
+        CCoVesk link;
+        Configure(link);
+        link.SetPort(9);
+        link.Check();
+        const std::string text = childBoxes.boxes.empty() ? "(no box)" : childBoxes.boxes[0].text;
+        _exit(write(result[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 3);
+    }
+    close(result[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(result[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    close(result[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::remove_all(dir);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text, "The VESK COM call failed with error: Permission denied\n\n"
+                    "Device file: " + device + ", group dialout\n"
+                    "Join the group, then log out and in again:\n"
+                    "    sudo usermod -aG dialout \"$USER\"");
 }
 
 // The gateway vanishing mid-call is a failed system call inside the link.
@@ -651,8 +717,10 @@ TEST_F(CCoVeskLink, ExclusiveLinkHoldsThePortUntilItIsDestroyed)
     EXPECT_THAT(boxes.boxes, IsEmpty());
 
     EXPECT_FALSE(vesk.Check());
-    EXPECT_THAT(boxes.Texts(),
-                ElementsAre("The VESK COM call failed because it was unable to open the selected serial port"));
+    // Held by another program: the box names the device as well.
+    const std::string pty = fs::read_symlink(Sandbox::Get().PortsDir() + "/com7").string();
+    EXPECT_THAT(boxes.Texts(), ElementsAre("The VESK COM call failed because it was unable to open the selected "
+                                           "serial port\n\nDevice file: " + pty));
 
     holder.reset();
     boxes.boxes.clear();

@@ -7,8 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -192,6 +199,52 @@ TEST(CCoVeskSettings, TunnelIsSetWhileItHasAPoint)
     EXPECT_FALSE(vesk.GetTunnel(&isSet, &point));
     EXPECT_FALSE(isSet);
     EXPECT_EQ(point, 0);
+}
+
+// The boxes about a port name the device file the port number reaches: the
+// entry's target (and the file it leads to), or /dev/ttyS(n-1) without one.
+// Joining the group is offered only when the group may use the device.
+TEST(CCoVeskDeviceNames, BoxesNameTheDeviceAndTheWayIn)
+{
+    char pattern[] = "/tmp/qvx-device-names-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::filesystem::create_directory(dir + "/ports");
+    std::ofstream(dir + "/ttyUSB0").close();
+    std::filesystem::create_symlink(dir + "/by-id", dir + "/ports/com2");
+    std::filesystem::create_symlink(dir + "/ttyUSB0", dir + "/by-id");
+    setenv("VESK_PORTS_DIR", (dir + "/ports").c_str(), 1);
+    const group* own = getgrgid(getegid());
+    const std::string groupName = own ? own->gr_name : std::to_string(getegid());
+    const std::string denied = "The VESK COM call failed with error: Permission denied\n\nDevice file: " + dir +
+                               "/by-id (" + dir + "/ttyUSB0), group " + groupName + "\n";
+    struct Case {
+        uint8_t port;
+        mode_t mode;
+        uint32_t hr;
+        std::string text;
+    };
+    const Case cases[] = {
+        {2, 0660, 0x28000000u | EACCES,
+         denied + "Join the group, then log out and in again:\n    sudo usermod -aG " + groupName + " \"$USER\""},
+        {2, 0600, 0x28000000u | EACCES, denied + "Only the device's owner may open it."},
+        {2, 0660, 0xA0000003, "The VESK COM call failed because it was unable to open the selected serial port\n\n"
+                              "Device file: " + dir + "/by-id (" + dir + "/ttyUSB0)"},
+        {9, 0660, 0xA0000002,
+         "The VESK COM call failed because the selected serial port does not exist\n\nDevice file: /dev/ttyS8"},
+        // Other failures name no device.
+        {2, 0660, 0x28000000u | EIO, "The VESK COM call failed with error: " + SystemErrorText(EIO)},
+    };
+    for (const Case& c : cases) {
+        chmod((dir + "/ttyUSB0").c_str(), c.mode);
+        MessageBoxRecorder recorder;
+        CCoVeskProbe vesk;
+        vesk.SetPort(c.port);
+        vesk.ReportComError(MakeHResult(c.hr));
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{c.text}) << std::hex << c.hr;
+    }
+    unsetenv("VESK_PORTS_DIR");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

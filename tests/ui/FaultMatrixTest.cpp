@@ -11,6 +11,7 @@
 
 #include <wx/textctrl.h>
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -242,7 +243,8 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
     // The link client reports a failed call itself; failing replies it leaves
     // to the program (result-code boxes are off).
     if (row.fault.trouble == Trouble::PortBusy)
-        boxes.push_back("The VESK COM call failed because it was unable to open the selected serial port");
+        boxes.push_back("The VESK COM call failed because it was unable to open the selected serial port\n\n"
+                        "Device file: " + std::filesystem::read_symlink(m_home + "/ports/com3").string());
     if (closed)
         boxes.push_back("The VESK COM call failed with error: Input/output error");
     std::string comm = "Communication Idle";

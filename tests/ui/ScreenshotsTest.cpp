@@ -2,9 +2,13 @@
 // QVX_SCREENSHOT_DIR set (see the README); skipped otherwise.
 #include "tests/ui/UiTestSupport.h"
 
+#include "engine/Globals.h"
 #include "res/Resource.h"
+#include "sim/QvxSimulator.h"
+#include "tests/ports/FakePorts.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/dialogs/CDialogQVXDeviceID.h"
+#include "ui/dialogs/CDialogSerialPorts.h"
 #include "ui/dialogs/CDialogTarnwell.h"
 #include "ui/dialogs/CDialogCompareDevice.h"
 #include "ui/dialogs/CPLVInformation.h"
@@ -20,6 +24,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -91,6 +97,60 @@ TEST_F(Screenshots, EveryWindow)
                        "PLV 1 Alarm Input Out of Table Range: in the record Yes, in the device No",
                        "Failed PLV's Register Value: in the record Preset to, in the device Hold Last"};
     CaptureDialog(compare, "compare-with-device");
+}
+
+// Serial Ports with a simulated QVX on COM 1 and three USB adapters, one of
+// them mapped to COM 2; then after that adapter is unplugged.
+TEST_F(Screenshots, SerialPorts)
+{
+    const std::string ports = m_home + "/ports";
+    setenv("VESK_PORTS_DIR", ports.c_str(), 1);
+    qvxsim::Options options;
+    options.comNumber = 1;
+    options.portsDir = ports;
+    qvxsim::Simulator sim(options);
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(Start());
+    BecomeIdle();
+    FakePorts machine;
+    machine.ports = {UsbAdapter("ttyUSB0", "A1B2C3"), UsbAdapter("ttyUSB1", "FT4X9QZ", false)};
+    SerialPort acm;
+    acm.device = "/dev/ttyACM0";
+    acm.kernelName = "ttyACM0";
+    acm.byId = "/dev/serial/by-id/usb-Arduino__www.arduino.cc__0043_7563331-if00";
+    acm.vendor = "Arduino (www.arduino.cc)";
+    acm.model = "Uno R3";
+    acm.serial = "7563331";
+    acm.driver = "cdc_acm";
+    acm.group = "dialout";
+    acm.access = true;
+    machine.ports.push_back(acm);
+    std::filesystem::create_symlink(machine.ports[0].byId, ports + "/com2");
+
+    CDialogSerialPorts dialog(machine, Frame());
+    dialog.m_nPort = 2;
+    ModalScript script([&](wxDialog* shown) {
+        Capture(shown, m_dir + "/serial-ports.png");
+        machine.ports.erase(machine.ports.begin());
+        dialog.RefreshPorts();
+        Capture(shown, m_dir + "/serial-ports-unplugged.png");
+        PressEscape(shown);
+    });
+    dialog.DoModal();
+
+    // The status bar's notice when the program's adapter goes.
+    const std::string adapter = m_home + "/ttyUSB0";
+    std::ofstream(adapter).close();
+    std::filesystem::create_symlink(adapter, ports + "/com3");
+    auto watched = std::make_unique<FakePorts>();
+    FakePorts* frameMachine = watched.get();
+    g_nCommPort = 3;
+    Frame()->SetPortEnumerator(std::move(watched));
+    Frame()->Show();
+    std::filesystem::remove(adapter);
+    frameMachine->Unplug("/dev/ttyUSB0");
+    Capture(Frame(), m_dir + "/main-adapter-unplugged.png");
+    unsetenv("VESK_PORTS_DIR");
 }
 
 TEST_F(Screenshots, PrintPreview)

@@ -9,6 +9,7 @@
 #include <wx/dcmemory.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/statbmp.h>
@@ -216,6 +217,8 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
             list->Append(wxString::FromUTF8(item));
         return list;
     }
+    case ControlKind::ListView:
+        return new wxListView(parent, id, pos, size, wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
     case ControlKind::Progress:
         return new wxGauge(parent, id, 100, pos, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
     case ControlKind::Bitmap:

@@ -134,7 +134,7 @@ TEST_F(DialogsTest, PlvInformationShowsItsTextsReadOnlyAndEscapeClosesIt)
 // as GTK draws them, so nothing is clipped.
 TEST_F(DialogsTest, EveryTemplateBuildsWithItsControlsInsideAndUnclipped)
 {
-    for (int id : {IDD_ABOUTBOX, IDD_TARNWELL, IDD_DEVICE_ID, IDD_PLV_INFORMATION, IDD_COM_PORT,
+    for (int id : {IDD_ABOUTBOX, IDD_TARNWELL, IDD_DEVICE_ID, IDD_PLV_INFORMATION, IDD_COM_PORT, IDD_SERIAL_PORTS,
                    IDD_QVXCONFIGURATION_FORM, IDD_HART_PAGE, IDD_ALARMS_PAGE, IDD_MODBUS_PAGE, IDD_PLV_PAGE}) {
         const DialogTemplate* dialog = FindDialogTemplate(id);
         ASSERT_NE(dialog, nullptr) << id;

@@ -1,0 +1,35 @@
+#include "ports/SerialPort.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string PortDescription(const SerialPort& port)
+{
+    switch (port.kind) {
+    case SerialPort::Kind::Other: return "Ports folder entry";
+    case SerialPort::Kind::Missing: return "Not connected";
+    case SerialPort::Kind::Device: break;
+    }
+    std::string text = port.vendor;
+    if (!port.model.empty())
+        text += (text.empty() ? "" : " ") + port.model;
+    if (text.empty())
+        return port.driver.empty() ? "Serial port" : "Serial port (" + port.driver + ")";
+    if (!port.serial.empty())
+        text += " (" + port.serial + ")";
+    return text;
+}
+
+void ReadDeviceAccess(SerialPort& port)
+{
+    struct stat st {};
+    if (stat(port.device.c_str(), &st) != 0) {
+        port.group.clear();
+        port.access = false;
+        return;
+    }
+    const group* owner = getgrgid(st.st_gid);
+    port.group = owner ? owner->gr_name : std::to_string(st.st_gid);
+    port.access = access(port.device.c_str(), R_OK | W_OK) == 0;
+}

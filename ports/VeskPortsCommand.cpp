@@ -1,0 +1,222 @@
+#include "ports/VeskPortsCommand.h"
+
+#include "ports/PortTable.h"
+#include "ports/PortsFolder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: vesk-ports [list [--json]]\n"
+    "       vesk-ports map N DEVICE | unmap N | which N\n"
+    "       vesk-ports --help | --version\n";
+
+constexpr char kHelp[] =
+    "Lists the serial ports of this machine and gives them COM numbers. COM N is\n"
+    "the entry comN of the ports folder, a link to the device file.\n"
+    "\n"
+    "  list           a table of the ports: COM number, device file, by-id name,\n"
+    "                 access, group and description (the default command)\n"
+    "  list --json    the same as a JSON array of objects\n"
+    "  map N DEVICE   COM N reaches DEVICE, named exactly as given; give the\n"
+    "                 /dev/serial/by-id/... name, which stays the same whichever\n"
+    "                 ttyUSBn the kernel picks\n"
+    "  unmap N        removes the entry of COM N\n"
+    "  which N        prints the device file COM N reaches\n"
+    "\n"
+    "N is a number from 1 to 255. Exit status: 0 done, 1 not found or refused,\n"
+    "2 wrong command line.\n";
+
+constexpr char kProgram[] = "vesk-ports: ";
+
+int Usage(std::ostream& err, const std::string& problem)
+{
+    err << kProgram << problem << "\n" << kUsage;
+    return 2;
+}
+
+// 1 to 255, digits only; 0 otherwise.
+unsigned ParseCom(const std::string& text)
+{
+    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const unsigned number = static_cast<unsigned>(std::stoul(text));
+    return number <= kMaxComNumber ? number : 0;
+}
+
+std::string Json(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': quoted += "\\\""; break;
+        case '\\': quoted += "\\\\"; break;
+        case '\n': quoted += "\\n"; break;
+        case '\t': quoted += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                quoted += escaped;
+            } else {
+                quoted += static_cast<char>(c);
+            }
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string JsonOrNull(const std::string& text) { return text.empty() ? "null" : Json(text); }
+
+const char* KindName(SerialPort::Kind kind)
+{
+    switch (kind) {
+    case SerialPort::Kind::Device: return "device";
+    case SerialPort::Kind::Other: return "other";
+    case SerialPort::Kind::Missing: return "missing";
+    }
+    return "device";
+}
+
+void ListJson(const std::vector<PortRow>& rows, std::ostream& out)
+{
+    out << "[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SerialPort& port = rows[i].port;
+        std::string coms;
+        for (unsigned com : rows[i].coms)
+            coms += (coms.empty() ? "" : ", ") + std::to_string(com);
+        out << (i ? ",\n " : "\n ") << "{\"device\": " << Json(port.device) << ", \"by_id\": " << JsonOrNull(port.byId)
+            << ", \"com\": " << (rows[i].coms.empty() ? "null" : std::to_string(rows[i].coms.front()))
+            << ", \"coms\": [" << coms << "], \"description\": " << Json(PortDescription(port))
+            << ", \"group\": " << JsonOrNull(port.group) << ", \"access\": " << (port.access ? "true" : "false")
+            << ", \"kind\": \"" << KindName(port.kind) << "\", \"kernel_name\": " << JsonOrNull(port.kernelName)
+            << ", \"vendor\": " << JsonOrNull(port.vendor) << ", \"model\": " << JsonOrNull(port.model)
+            << ", \"serial\": " << JsonOrNull(port.serial) << ", \"driver\": " << JsonOrNull(port.driver) << "}";
+    }
+    out << (rows.empty() ? "]\n" : "\n]\n");
+}
+
+void ListTable(const std::vector<PortRow>& rows, const std::string& dir, std::ostream& out)
+{
+    const char* const headings[] = {"COM", "DEVICE", "BY-ID", "ACCESS", "GROUP", "DESCRIPTION"};
+    std::vector<std::vector<std::string>> lines;
+    for (const PortRow& row : rows) {
+        const SerialPort& port = row.port;
+        const std::string byId = port.byId.empty() ? "-" : port.byId.substr(port.byId.rfind('/') + 1);
+        lines.push_back({row.coms.empty() ? "-" : ComList(row.coms), port.device, byId,
+                         port.kind == SerialPort::Kind::Missing ? "-" : port.access ? "yes" : "no",
+                         port.group.empty() ? "-" : port.group, PortDescription(port)});
+    }
+    size_t widths[std::size(headings)];
+    for (size_t c = 0; c < std::size(headings); ++c) {
+        widths[c] = std::strlen(headings[c]);
+        for (const auto& line : lines)
+            widths[c] = std::max(widths[c], line[c].size());
+    }
+    auto print = [&](auto cell) {
+        for (size_t c = 0; c < std::size(headings); ++c) {
+            const std::string text = cell(c);
+            out << text;
+            if (c + 1 < std::size(headings))
+                out << std::string(widths[c] - text.size() + 2, ' ');
+        }
+        out << "\n";
+    };
+    print([&](size_t c) { return std::string(headings[c]); });
+    for (const auto& line : lines)
+        print([&](size_t c) { return line[c]; });
+    if (rows.empty())
+        out << "(no serial ports)\n";
+    out << "Ports folder: " << dir << "\n";
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int RunVeskPorts(const std::vector<std::string>& args, IPortEnumerator& machine, std::ostream& out, std::ostream& err)
+{
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        out << kUsage << "\n" << kHelp;
+        return 0;
+    }
+    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+        out << "vesk-ports " << QVX_VERSION << "\n";
+        return 0;
+    }
+    for (const std::string& arg : args)
+        if (arg.size() > 1 && arg[0] == '-' && arg != "--json")
+            return Usage(err, "unknown option " + arg);
+
+    const std::string dir = PortsDirectory();
+    const std::string command = args.empty() ? "list" : args[0];
+    if (command == "list") {
+        const bool json = args.size() == 2 && args[1] == "--json";
+        if (args.size() > 2 || (args.size() == 2 && !json))
+            return Usage(err, "list takes only --json");
+        const std::vector<PortRow> rows = BuildPortTable(machine.Enumerate(), ReadMappings(dir));
+        if (json)
+            ListJson(rows, out);
+        else
+            ListTable(rows, dir, out);
+        return 0;
+    }
+    const size_t wanted = command == "map" ? 3 : 2;
+    if (command != "map" && command != "unmap" && command != "which")
+        return Usage(err, "unknown command " + command);
+    if (args.size() != wanted)
+        return Usage(err, command + (command == "map" ? " needs N and DEVICE" : " needs N"));
+    const unsigned com = ParseCom(args[1]);
+    if (com == 0)
+        return Usage(err, "N must be a number from 1 to 255, not " + args[1]);
+
+    if (command == "which") {
+        const std::string device = DeviceOfCom(dir, com);
+        if (device.empty()) {
+            err << kProgram << "COM " << com << " reaches no device (" << NameOfCom(dir, com) << " does not exist)\n";
+            return 1;
+        }
+        out << device << "\n";
+        return 0;
+    }
+    if (command == "unmap") {
+        const int error = UnmapPort(dir, com);
+        if (error == ENOENT) {
+            err << kProgram << "COM " << com << " has no entry in " << dir << "\n";
+            return 1;
+        }
+        if (error != 0) {
+            err << kProgram << "cannot remove " << dir << "/com" << com << ": " << std::strerror(error) << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    const std::string& device = args[2];
+    if (!Exists(device)) {
+        err << kProgram << device << " does not exist\n";
+        return 1;
+    }
+    if (const int error = MapPort(dir, com, device); error != 0) {
+        err << kProgram << "cannot make " << dir << "/com" << com << ": " << std::strerror(error) << "\n";
+        return 1;
+    }
+    // A kernel name can go to another adapter next time; say which name stays.
+    for (const SerialPort& port : machine.Enumerate())
+        if (port.device == device && !port.byId.empty())
+            err << kProgram << "note: " << device << " may name another adapter after the next plug-in; "
+                << port.byId << " stays the same\n";
+    out << "COM " << com << " is " << device << "\n";
+    return 0;
+}

@@ -1,0 +1,210 @@
+#include "ui/dialogs/CDialogSerialPorts.h"
+
+#include "ports/PortsFolder.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "ui/kit/CUpDownCtrl.h"
+#include "ui/kit/MessageBoxes.h"
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr int kColumns[] = {IDS_PORTS_COLUMN_PORT, IDS_PORTS_COLUMN_DESCRIPTION, IDS_PORTS_COLUMN_BY_ID,
+                            IDS_PORTS_COLUMN_COM, IDS_PORTS_COLUMN_ACCESS};
+// Widths in hundredths of the list's width: the by-id names are long.
+constexpr int kColumnShares[] = {9, 28, 41, 6, 16};
+
+wxString U(const std::string& text) { return wxString::FromUTF8(text); }
+
+// Which port a row is, across refreshes: its by-id name stays, its kernel
+// name may not.
+std::string KeyOf(const SerialPort& port) { return port.byId.empty() ? port.device : port.byId; }
+
+// A missing port has no device file: its by-id name says which it was.
+wxString PortName(const SerialPort& port)
+{
+    switch (port.kind) {
+    case SerialPort::Kind::Device: return U(port.kernelName);
+    case SerialPort::Kind::Other: return U(port.device);
+    case SerialPort::Kind::Missing: return port.byId.empty() ? U(port.device) : wxString();
+    }
+    return wxString();
+}
+
+wxString AccessText(const SerialPort& port)
+{
+    if (port.kind == SerialPort::Kind::Missing)
+        return wxString();
+    if (port.access)
+        return ResString(IDS_PORTS_ACCESS_YES);
+    return FormatResString(IDS_PORTS_ACCESS_NO, U(port.group));
+}
+
+}  // namespace
+
+CDialogSerialPorts::CDialogSerialPorts(IPortEnumerator& ports, wxWindow* parent)
+    : CDialog(IDD_SERIAL_PORTS, parent), m_ports(ports)
+{
+}
+
+bool CDialogSerialPorts::OnInitDialog()
+{
+    m_nTyped = std::clamp<std::uint32_t>(m_nPort, 1, kMaxComNumber);
+    if (!CDialog::OnInitDialog())
+        return false;
+    m_edit->SetMaxLength(3);
+    m_spin->SetRange(1, kMaxComNumber);
+    m_spin->SetValue(static_cast<int>(m_nTyped));
+    const int width = m_list->GetClientSize().x;
+    for (size_t i = 0; i < std::size(kColumns); ++i)
+        m_list->AppendColumn(ResString(kColumns[i]), wxLIST_FORMAT_LEFT, width * kColumnShares[i] / 100);
+    if (auto* folder = dynamic_cast<wxStaticText*>(GetDlgItem(IDC_PORTS_FOLDER)))
+        folder->SetLabelText(FormatResString(IDS_PORTS_FOLDER, U(PortsDirectory())));
+
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMap(); }, IDC_PORTS_MAP);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUnmap(); }, IDC_PORTS_UNMAP);
+    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &CDialogSerialPorts::OnChosen, this);
+    m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { UpdateButtons(); });
+    m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CDialogSerialPorts::OnActivated, this);
+
+    RefreshPorts();
+    // The program's port is chosen when a port has its number.
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (std::find(m_rows[i].coms.begin(), m_rows[i].coms.end(), m_nPort) != m_rows[i].coms.end()) {
+            m_list->Select(static_cast<long>(i));
+            m_list->Focus(static_cast<long>(i));
+            break;
+        }
+    }
+    UpdateButtons();
+    return true;
+}
+
+void CDialogSerialPorts::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, IDC_PORTS_LIST, m_list);
+    DDX_Control(pDX, IDC_PORTS_COM_EDIT, m_edit);
+    DDX_Control(pDX, IDC_PORTS_COM_SPIN, m_spin);
+    unsigned typed = m_nTyped;
+    DDX_Text(pDX, IDC_PORTS_COM_EDIT, typed);
+    DDV_MinMaxUInt(pDX, typed, 1, kMaxComNumber);
+    m_nTyped = typed;
+}
+
+void CDialogSerialPorts::OnOK()
+{
+    EndDialog(IDOK);
+}
+
+void CDialogSerialPorts::RefreshPorts()
+{
+    const int before = Selected();
+    const std::string chosen = before >= 0 ? KeyOf(m_rows[static_cast<size_t>(before)].port) : std::string();
+    m_rows = BuildPortTable(m_ports.Enumerate(), ReadMappings(PortsDirectory()));
+    if (!m_list)
+        return;
+    m_list->Freeze();
+    m_list->DeleteAllItems();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const SerialPort& port = m_rows[i].port;
+        const long item = m_list->InsertItem(static_cast<long>(i), PortName(port));
+        m_list->SetItem(item, 1, U(PortDescription(port)));
+        m_list->SetItem(item, 2, U(port.byId.substr(port.byId.rfind('/') + 1)));
+        m_list->SetItem(item, 3, U(ComList(m_rows[i].coms)));
+        m_list->SetItem(item, 4, AccessText(port));
+        if (!chosen.empty() && KeyOf(port) == chosen)
+            m_list->Select(item);
+    }
+    m_list->Thaw();
+    UpdateButtons();
+}
+
+int CDialogSerialPorts::Selected() const
+{
+    if (!m_list)
+        return -1;
+    const long item = m_list->GetFirstSelected();
+    return item >= 0 && static_cast<size_t>(item) < m_rows.size() ? static_cast<int>(item) : -1;
+}
+
+void CDialogSerialPorts::UpdateButtons()
+{
+    const int row = Selected();
+    const bool present = row >= 0 && m_rows[static_cast<size_t>(row)].port.kind != SerialPort::Kind::Missing;
+    if (wxWindow* map = GetDlgItem(IDC_PORTS_MAP))
+        map->Enable(present);
+    if (wxWindow* unmap = GetDlgItem(IDC_PORTS_UNMAP))
+        unmap->Enable(row >= 0 && !m_rows[static_cast<size_t>(row)].coms.empty());
+}
+
+void CDialogSerialPorts::OnChosen(wxListEvent&)
+{
+    // A mapped port offers its number, so that Map keeps it.
+    const int row = Selected();
+    if (row >= 0 && !m_rows[static_cast<size_t>(row)].coms.empty()) {
+        m_nTyped = m_rows[static_cast<size_t>(row)].coms.front();
+        m_spin->SetValue(static_cast<int>(m_nTyped));
+        m_edit->ChangeValue(wxString::Format("%u", m_nTyped));
+    }
+    UpdateButtons();
+}
+
+void CDialogSerialPorts::OnActivated(wxListEvent& event)
+{
+    const long row = event.GetIndex();
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size() || m_rows[static_cast<size_t>(row)].coms.empty())
+        return;
+    m_nPort = m_rows[static_cast<size_t>(row)].coms.front();
+    EndDialog(IDOK);
+}
+
+void CDialogSerialPorts::OnMap()
+{
+    const int row = Selected();
+    if (row < 0 || !UpdateData(true))
+        return;
+    const SerialPort port = m_rows[static_cast<size_t>(row)].port;
+    // The list may be older than the machine: a port gone since is not mapped.
+    RefreshPorts();
+    const auto still = std::find_if(m_rows.begin(), m_rows.end(),
+                                    [&](const PortRow& r) { return KeyOf(r.port) == KeyOf(port); });
+    if (still == m_rows.end() || still->port.kind == SerialPort::Kind::Missing) {
+        AfxMessageBox(IDS_PORTS_MAP_STALE, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string name = port.kind == SerialPort::Kind::Other ? port.device : StableName(port);
+    if (const int error = MapPort(PortsDirectory(), m_nTyped, name); error != 0) {
+        AfxMessageBox(FormatResString(IDS_PORTS_MAP_FAILED, wxString::Format("%u", m_nTyped),
+                                      wxString::FromUTF8(std::strerror(error))),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_nPort = m_nTyped;
+    RefreshPorts();
+}
+
+void CDialogSerialPorts::OnUnmap()
+{
+    const int row = Selected();
+    if (row < 0)
+        return;
+    // A copy: a box's own loop may see a plug-in and refresh the rows.
+    const std::vector<unsigned> coms = m_rows[static_cast<size_t>(row)].coms;
+    for (unsigned com : coms) {
+        if (const int error = UnmapPort(PortsDirectory(), com); error != 0 && error != ENOENT) {
+            AfxMessageBox(FormatResString(IDS_PORTS_UNMAP_FAILED, wxString::Format("%u", com),
+                                          wxString::FromUTF8(std::strerror(error))),
+                          MB_OK | MB_ICONEXCLAMATION);
+            break;
+        }
+    }
+    RefreshPorts();
+}
