@@ -10,7 +10,10 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -39,7 +42,8 @@ std::string InterfaceKey() { return "Interface\\" + GuidToString(IID_ICoVesk); }
 // (the module itself holds it as resource TYPELIB 1), and the interface.
 HRESULT RegisterTypeLib(const std::string& module, const std::string& registryPath)
 {
-    const std::string dir = module.substr(0, module.rfind('/'));
+    const size_t cut = module.rfind('/');
+    const std::string dir = cut == std::string::npos ? std::string(".") : module.substr(0, cut);
     return ClassRegistry::Modify(registryPath, [&](ClassRegistry& reg) {
         const std::string version = TypeLibKey() + "\\1.0";
         reg.SetValue(version, "", "vesk_com 1.0 Type Library");
@@ -61,6 +65,17 @@ HRESULT UnregisterTypeLib(const std::string& registryPath)
         reg.DeleteTree(InterfaceKey());
         return S_OK;
     });
+}
+
+// Makes every missing folder of `path` readable for all users.
+bool MakeSharedDirs(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string dir = path.substr(0, slash);
+        if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -99,6 +114,34 @@ VESK_EXPORT HRESULT DllUnregisterServer()
     if (hr != S_OK)
         return hr;
     return UnregisterTypeLib(registry);
+}
+
+// The registration for every user of an installation: PREFIX/share/
+// vesk_com/classes.reg, naming this library by its path below PREFIX, so
+// that a staged or moved tree stays registered. The file is for all users to
+// read; the registration's own lock file is not left in the installation.
+VESK_EXPORT HRESULT DllInstall(int install, const char* prefix)
+{
+    if (!prefix || !*prefix)
+        return E_INVALIDARG;
+    char root[PATH_MAX];
+    if (!realpath(prefix, root))
+        return E_INVALIDARG;
+    const std::string module = ModulePath();
+    const std::string base = std::strcmp(root, "/") == 0 ? std::string("/") : std::string(root) + "/";
+    if (module.size() <= base.size() || module.compare(0, base.size(), base) != 0)
+        return E_INVALIDARG;  // the library is not part of that installation
+    const std::string relative = module.substr(base.size());
+    const std::string registry = ClassRegistry::SystemPathFor(root);
+    if (!MakeSharedDirs(registry))
+        return SELFREG_E_CLASS;
+    HRESULT hr = RunRegistryScript(VeskRegistryScript(), {{"MODULE", relative}}, install != 0, registry);
+    if (hr == S_OK)
+        hr = install ? RegisterTypeLib(relative, registry) : UnregisterTypeLib(registry);
+    unlink((registry + ".lock").c_str());
+    if (hr == S_OK && chmod(registry.c_str(), 0644) != 0)
+        hr = SELFREG_E_CLASS;
+    return hr;
 }
 
 // The module's resources by type and number, as FindResource would find them:

@@ -262,6 +262,14 @@ constexpr int IDS_PREVIEW_FAILED = 61462;
 constexpr int IDS_PRINT_FAILED = 61463;
 constexpr int IDS_PDF_FAILED = 61464;
 
+// Texts of the command line (--help, --version, a wrong command line).
+constexpr int IDS_CMDLINE_USAGE = 880;          // the usage lines
+constexpr int IDS_CMDLINE_HELP = 881;           // what --help adds below them
+constexpr int IDS_CMDLINE_TRY = 882;            // after a wrong command line
+constexpr int IDS_CMDLINE_EXTRA = 883;          // a word too many
+constexpr int IDS_CMDLINE_SUMMARY = 884;        // one line on what the program is
+constexpr int IDS_CMDLINE_NO_FILE = 885;        // a print or PDF switch without its file
+
 // Batch runs, the single-copy lock and the settings file.
 constexpr int IDS_LOCK_FAILED = 860;
 constexpr int IDS_NOT_A_FILE = 861;

@@ -194,6 +194,24 @@ constexpr StringEntry kStrings[] = {
     {IDS_LOG_CSV_FILTER, "CSV files (*.csv)|*.csv|All files (*)|*"},
     {IDS_LOG_CSV_FAILED, "The monitoring log could not be written to %1: %2"},
     {IDS_COMPARE_FAILED, "The device's configuration could not be read; nothing was compared."},
+    {IDS_CMDLINE_USAGE, "Usage: %1 [FILE.cfg]\n"
+                        "       %1 --pdf OUT.pdf FILE.cfg\n"
+                        "       %1 /p FILE.cfg\n"
+                        "       %1 /pt FILE.cfg PRINTER DRIVER PORT\n"},
+    {IDS_CMDLINE_SUMMARY, "Configures and watches a QVX field gateway over a serial port."},
+    {IDS_CMDLINE_HELP, "\n"
+                       "  FILE.cfg        open this configuration file in the main window\n"
+                       "  --pdf OUT.pdf   write the report of FILE.cfg to OUT.pdf and end\n"
+                       "  /p              print FILE.cfg on the default printer and end\n"
+                       "  /pt             print FILE.cfg on the printer PRINTER and end\n"
+                       "  -h, --help      print this text and end\n"
+                       "  --version       print the version and end\n"
+                       "\n"
+                       "The switches /p and /pt may also be written -p and -pt.\n"
+                       "Exit status: 0 done, 1 the report or print failed, 2 a wrong command line.\n"},
+    {IDS_CMDLINE_TRY, "Try '%1 --help' for more information."},
+    {IDS_CMDLINE_EXTRA, "Unexpected parameter '%1'"},
+    {IDS_CMDLINE_NO_FILE, "No configuration file named for '%1'"},
     {IDS_LOCK_FAILED, "Cannot execute, the lock file %1 could not be made: %2."},
     {IDS_NOT_A_FILE, "%1 is not a regular file."},
     {IDS_OUTPUT_IS_INPUT, "%1 is the configuration file itself; the report needs a file of its own."},

@@ -3,7 +3,8 @@
 
 Run by hand after changing a picture; the build only embeds the files it
 writes (toolbar.png, lamp_*.png, qvx*.png, tarnwell.png, warning.wav) and
-never runs this. Python 3 standard library only. The company picture's
+never runs this; the install step puts qvx*.png and qvx.svg into the desktop's
+icon theme. Python 3 standard library only. The company picture's
 lettering is rendered from Liberation Sans Bold (Debian: fonts-liberation).
 The output depends on nothing but this script, the font and zlib: no dates
 or other varying chunks go into the files.
@@ -326,37 +327,45 @@ def make_lamp(path, colour):
 
 # --------------------------------------------------------------------------
 # Program icon: a grey gateway box with two module slots and a green lamp.
-# Drawn from shapes in a 16-unit grid, sampled 4 x 4 times a pixel, so the
-# rectangles on the grid stay crisp and the round parts are smooth.
+# Drawn from shapes in a 16-unit grid: the same shapes are sampled 4 x 4 times
+# a pixel for the PNG sizes (so the rectangles on the grid stay crisp and the
+# round parts are smooth) and written as the scalable SVG.
+#
+# A shape is ("rect", x0, y0, x1, y1, corner radius, fill) or
+# ("disc", cx, cy, r, fill); a fill is ("flat", rgb) or
+# ("vertical", top rgb, bottom rgb, y0, y1), a top-to-bottom gradient.
 
-def _rect(x0, y0, x1, y1, r=0.0):
-    def inside(x, y):
-        if not (x0 <= x < x1 and y0 <= y < y1):
-            return False
-        cx = min(max(x, x0 + r), x1 - r)
-        cy = min(max(y, y0 + r), y1 - r)
-        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-    return inside
+def _inside(shape):
+    if shape[0] == "rect":
+        _, x0, y0, x1, y1, r, _fill = shape
 
-
-def _disc(cx, cy, r):
+        def inside(x, y):
+            if not (x0 <= x < x1 and y0 <= y < y1):
+                return False
+            cx = min(max(x, x0 + r), x1 - r)
+            cy = min(max(y, y0 + r), y1 - r)
+            return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+        return inside
+    _, cx, cy, r, _fill = shape
     return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
 
 
-def _vertical(top, bottom, y0, y1):
+def _colour(fill):
+    if fill[0] == "flat":
+        c = fill[1]
+        return lambda x, y: c
+    _, top, bottom, y0, y1 = fill
+
     def colour(x, y):
         t = min(max((y - y0) / (y1 - y0), 0.0), 1.0)
         return tuple(a + (b - a) * t for a, b in zip(top, bottom))
     return colour
 
 
-def _flat(c):
-    return lambda x, y: c
-
-
 def render_shapes(size, shapes, grid=16, ss=4):
-    """shapes: (inside(x, y), colour(x, y)) in grid units, painted in order.
-    Returns rows of RGBA tuples; pixels no shape covers stay transparent."""
+    """shapes: as above, in grid units, painted in order. Returns rows of
+    RGBA tuples; pixels no shape covers stay transparent."""
+    painters = [(_inside(shape), _colour(shape[-1])) for shape in shapes]
     unit = grid / size
     pixels = []
     for py in range(size):
@@ -368,7 +377,7 @@ def render_shapes(size, shapes, grid=16, ss=4):
                 for sx in range(ss):
                     x = (px + (sx + 0.5) / ss) * unit
                     y = (py + (sy + 0.5) / ss) * unit
-                    for inside, colour in reversed(shapes):
+                    for inside, colour in reversed(painters):
                         if inside(x, y):
                             c = colour(x, y)
                             acc = [a + v for a, v in zip(acc, c)]
@@ -384,28 +393,75 @@ def render_shapes(size, shapes, grid=16, ss=4):
 
 
 def icon_shapes(size):
-    line = max(1, round(size / 24)) * 16 / size  # outline width: whole pixels
-    dark = (48, 48, 56)
+    """The icon's shapes for `size` pixels; the outline is whole pixels wide."""
+    line = max(1, round(size / 24)) * 16 / size
+    dark = ("flat", (48, 48, 56))
     shapes = [
         # box: dark outline, then the face with light from above
-        (_rect(0.5, 2.5, 15.5, 14.5, 1.5), _flat(dark)),
-        (_rect(0.5 + line, 2.5 + line, 15.5 - line, 14.5 - line, 1.5 - line),
-         _vertical((236, 236, 240), (160, 162, 170), 3, 14)),
+        ("rect", 0.5, 2.5, 15.5, 14.5, 1.5, dark),
+        ("rect", 0.5 + line, 2.5 + line, 15.5 - line, 14.5 - line, 1.5 - line,
+         ("vertical", (236, 236, 240), (160, 162, 170), 3, 14)),
         # name plate along the top
-        (_rect(2.5, 4, 13.5, 5.5), _flat((40, 80, 160))),
+        ("rect", 2.5, 4, 13.5, 5.5, 0.0, ("flat", (40, 80, 160))),
     ]
     for x0 in (2.5, 6.5):
         shapes += [
-            (_rect(x0, 7, x0 + 3, 13), _flat(dark)),                  # slot
-            (_rect(x0 + line, 7 + line, x0 + 3 - line, 13 - line),    # module front
-             _vertical((90, 170, 170), (30, 110, 110), 7, 13)),
+            ("rect", x0, 7, x0 + 3, 13, 0.0, dark),                                # slot
+            ("rect", x0 + line, 7 + line, x0 + 3 - line, 13 - line, 0.0,           # module front
+             ("vertical", (90, 170, 170), (30, 110, 110), 7, 13)),
         ]
     shapes += [
-        (_disc(12.25, 9, 2.0), _flat(dark)),                          # lamp rim
-        (_disc(12.25, 9, 2.0 - line), _flat((0, 210, 0))),            # lamp
-        (_disc(11.6, 8.35, 0.7), _flat((200, 255, 200))),             # highlight
+        ("disc", 12.25, 9, 2.0, dark),                                             # lamp rim
+        ("disc", 12.25, 9, 2.0 - line, ("flat", (0, 210, 0))),                     # lamp
+        ("disc", 11.6, 8.35, 0.7, ("flat", (200, 255, 200))),                      # highlight
     ]
     return shapes
+
+
+def _svg_number(v):
+    text = "%.4f" % v
+    return text.rstrip("0").rstrip(".") if "." in text else text
+
+
+def _svg_colour(rgb):
+    return "#%02x%02x%02x" % tuple(int(round(c)) for c in rgb)
+
+
+def make_icon_svg(path, size=256):
+    """The icon as SVG in its 16-unit grid, drawn with the outline of the
+    largest PNG, so that it scales to any size the desktop asks for."""
+    gradients = []
+    body = []
+    for shape in icon_shapes(size):
+        fill = shape[-1]
+        if fill[0] == "flat":
+            paint = _svg_colour(fill[1])
+        else:
+            _, top, bottom, y0, y1 = fill
+            name = "g%d" % len(gradients)
+            gradients.append(
+                '    <linearGradient id="%s" gradientUnits="userSpaceOnUse" x1="0" y1="%s" x2="0" y2="%s">\n'
+                '      <stop offset="0" stop-color="%s"/>\n'
+                '      <stop offset="1" stop-color="%s"/>\n'
+                '    </linearGradient>\n'
+                % (name, _svg_number(y0), _svg_number(y1), _svg_colour(top), _svg_colour(bottom)))
+            paint = "url(#%s)" % name
+        if shape[0] == "rect":
+            _, x0, y0, x1, y1, r, _ = shape
+            corner = ' rx="%s"' % _svg_number(r) if r > 0 else ""
+            body.append('  <rect x="%s" y="%s" width="%s" height="%s"%s fill="%s"/>\n'
+                        % (_svg_number(x0), _svg_number(y0), _svg_number(x1 - x0), _svg_number(y1 - y0),
+                           corner, paint))
+        else:
+            _, cx, cy, r, _ = shape
+            body.append('  <circle cx="%s" cy="%s" r="%s" fill="%s"/>\n'
+                        % (_svg_number(cx), _svg_number(cy), _svg_number(r), paint))
+    svg = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+           '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 16 16">\n'
+           '  <title>QVX Configuration</title>\n'
+           '  <defs>\n' + "".join(gradients) + '  </defs>\n' + "".join(body) + '</svg>\n')
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(svg)
 
 
 # At 16 pixels the shapes blur, so that size is drawn pixel by pixel after them.
@@ -432,6 +488,11 @@ ICON16_COLOURS = {
     "b": (40, 80, 160), "t": (90, 170, 170), "T": (30, 110, 110),
     "g": (0, 128, 0), "G": (0, 210, 0), "H": (200, 255, 200),
 }
+
+
+# The program's icon set: the window's icons and the desktop's, one file a size.
+ICON_SIZES = [("qvx16.png", 16), ("qvx.png", 32), ("qvx48.png", 48),
+              ("qvx64.png", 64), ("qvx128.png", 128), ("qvx256.png", 256)]
 
 
 def make_icon(path, size):
@@ -866,8 +927,9 @@ def main():
     for name, colour in [("red", (255, 0, 0)), ("darkgreen", (0, 128, 0)),
                          ("brightgreen", (0, 255, 0)), ("yellow", (255, 255, 0))]:
         make_lamp(os.path.join(out, "lamp_%s.png" % name), colour)
-    for name, size in [("qvx16.png", 16), ("qvx.png", 32), ("qvx48.png", 48)]:
+    for name, size in ICON_SIZES:
         make_icon(os.path.join(out, name), size)
+    make_icon_svg(os.path.join(out, "qvx.svg"))
     make_company_picture(os.path.join(out, "tarnwell.png"))
     make_warning_sound(os.path.join(out, "warning.wav"))
 

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need (skips apt-get
 # when they are all present already). With --fuzz, also clang with libFuzzer
-# and its sanitizer runtimes, and llvm-symbolizer for readable reports.
+# and its sanitizer runtimes, and llvm-symbolizer for readable reports; with
+# --package, what building and checking the Debian package takes.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libwxgtk3.2-dev libglib2.0-dev libasound2-dev
           libgtk-3-dev libgtest-dev libgmock-dev xvfb xauth fonts-liberation xdg-utils
-          poppler-utils libx11-dev libxtst-dev libudev-dev)
+          poppler-utils libx11-dev libxtst-dev libudev-dev desktop-file-utils appstream)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev llvm)
+fi
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev lintian)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -32,10 +32,11 @@ const char kUsage[] =
     "                       (ARG = byte count), delay (ARG = ms), closepty;\n"
     "                       TIMES limits it to the first TIMES requests\n"
     "  --verbose            print every request and reply on stderr\n"
-    "  --help               print this text\n";
+    "  --help               print this text\n"
+    "  --version            print the version\n";
 
 [[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "qvx-sim: %s\n(try qvx-sim --help)\n", message.c_str());
+    std::fprintf(stderr, "qvx-sim: %s\nusage: qvx-sim --com N [options]\n(try qvx-sim --help)\n", message.c_str());
     std::exit(2);
 }
 
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("qvx-sim %s\n", QVX_VERSION);
             return 0;
         } else if (a == "--com") {
             opts.comNumber = static_cast<int>(Number(a, value(), 255));

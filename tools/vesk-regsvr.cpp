@@ -1,26 +1,47 @@
 // vesk-regsvr [-u] LIBRARY: registers (or with -u unregisters) a component
-// library by calling its DllRegisterServer (DllUnregisterServer).
+// library for this user by calling its DllRegisterServer (DllUnregisterServer);
+// with --system PREFIX, for every user of the installation below PREFIX
+// through its DllInstall.
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Com.h"
 
 #include <dlfcn.h>
+#include <getopt.h>
 #include <limits.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 
-void Usage(FILE* out)
+constexpr char kShortUsage[] = "usage: vesk-regsvr [-u] [--system PREFIX] LIBRARY\n";
+
+void Usage()
 {
-    std::fprintf(out,
-                 "usage: vesk-regsvr [-u] LIBRARY\n"
-                 "  Registers the component library LIBRARY in the class registration file\n"
-                 "  (%s; VESK_COM_REGISTRY overrides).\n"
-                 "  -u  unregister instead\n",
-                 ClassRegistry::DefaultPath().c_str());
+    std::printf("%s"
+                "Registers the component library LIBRARY so that programs can create its\n"
+                "classes by program identifier.\n"
+                "\n"
+                "  -u, --unregister      remove the registration instead\n"
+                "  -s, --system PREFIX   register for every user of the installation below\n"
+                "                        PREFIX, in PREFIX/share/vesk_com/classes.reg, with the\n"
+                "                        library's path relative to PREFIX (it must lie below it)\n"
+                "  -h, --help            print this text\n"
+                "  -V, --version         print the version\n"
+                "\n"
+                "Without --system the registration is this user's, in %s\n"
+                "(VESK_COM_REGISTRY overrides the path). A user's registration is looked up\n"
+                "before the system ones, found through XDG_DATA_DIRS.\n",
+                kShortUsage, ClassRegistry::DefaultPath().c_str());
+}
+
+int BadUsage()
+{
+    std::fprintf(stderr, "%s(try vesk-regsvr --help)\n", kShortUsage);
+    return 2;
 }
 
 std::string Describe(HRESULT hr)
@@ -35,29 +56,35 @@ std::string Describe(HRESULT hr)
 
 int main(int argc, char** argv)
 {
+    static const option kOptions[] = {
+        {"unregister", no_argument, nullptr, 'u'}, {"system", required_argument, nullptr, 's'},
+        {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
     bool unregister = false;
-    const char* library = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-u") == 0) {
-            unregister = true;
-        } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            Usage(stdout);
-            return 0;
-        } else if (argv[i][0] == '-' || library) {
-            Usage(stderr);
-            return 2;
-        } else {
-            library = argv[i];
+    const char* prefix = nullptr;
+    opterr = 0;  // the short usage says enough
+    for (int c; (c = getopt_long(argc, argv, "us:hV", kOptions, nullptr)) != -1;) {
+        switch (c) {
+        case 'u': unregister = true; break;
+        case 's': prefix = optarg; break;
+        case 'h': Usage(); return 0;
+        case 'V': std::printf("vesk-regsvr %s\n", QVX_VERSION); return 0;
+        default: return BadUsage();
         }
     }
-    if (!library) {
-        Usage(stderr);
-        return 2;
-    }
+    if (optind != argc - 1)
+        return BadUsage();
+    const char* library = argv[optind];
     // The registration records the absolute path, so load it by that path.
     char resolved[PATH_MAX];
     if (!realpath(library, resolved)) {
         std::fprintf(stderr, "vesk-regsvr: %s: %s\n", library, std::strerror(errno));
+        return 1;
+    }
+    char root[PATH_MAX];
+    if (prefix && !realpath(prefix, root)) {
+        std::fprintf(stderr, "vesk-regsvr: %s: %s\n", prefix, std::strerror(errno));
         return 1;
     }
     void* module = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
@@ -65,19 +92,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vesk-regsvr: cannot load %s: %s\n", resolved, dlerror());
         return 1;
     }
-    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    auto function = reinterpret_cast<PfnDllRegisterServer>(dlsym(module, entry));
+    const char* entry = prefix ? "DllInstall" : unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    void* function = dlsym(module, entry);
     if (!function) {
         std::fprintf(stderr, "vesk-regsvr: %s has no entry point %s; it is not a component library\n", resolved,
                      entry);
         return 1;
     }
-    const HRESULT hr = function();
+    const HRESULT hr = prefix ? reinterpret_cast<PfnDllInstall>(function)(unregister ? 0 : 1, prefix)
+                              : reinterpret_cast<PfnDllRegisterServer>(function)();
+    if (hr == E_INVALIDARG && prefix) {
+        std::fprintf(stderr, "vesk-regsvr: %s does not lie below %s\n", resolved, prefix);
+        return 1;
+    }
     if (hr != S_OK) {
         std::fprintf(stderr, "vesk-regsvr: %s in %s failed: %s\n", entry, resolved, Describe(hr).c_str());
         return 1;
     }
-    std::printf("vesk-regsvr: %s %s in %s\n", resolved, unregister ? "unregistered" : "registered",
-                ClassRegistry::DefaultPath().c_str());
+    const std::string where = prefix ? ClassRegistry::SystemPathFor(prefix) : ClassRegistry::DefaultPath();
+    std::printf("vesk-regsvr: %s %s in %s\n", resolved, unregister ? "unregistered" : "registered", where.c_str());
     return 0;
 }

@@ -170,7 +170,11 @@ wxString CQVXConfigurationApp::SettingsPath()
 bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
 {
     m_cmdInfo = CCommandLineInfo();
-    m_cmdInfo.ParseCommandLine(args);
+    if (m_cmdInfo.ParseCommandLine(args) != CCommandLineInfo::Run) {
+        // main() answers these before any window; a start handed them ends here too.
+        m_nCommandLineStatus = AnswerCommandLine(GetAppName(), args);
+        return false;
+    }
     const bool batch = m_cmdInfo.IsBatchRun();
 
     // 1-2. One copy per user: a second one gives up after half a second. A

@@ -74,6 +74,46 @@ std::string ClassRegistry::DefaultPath()
     return std::string(home && *home ? home : "/tmp") + "/.local/share/vesk_com/classes.reg";
 }
 
+std::vector<std::string> ClassRegistry::SystemPaths()
+{
+    std::vector<std::string> paths;
+    if (const char* over = std::getenv("VESK_COM_REGISTRY"); over && *over)
+        return paths;
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::stringstream list(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
+    std::string dir;
+    while (std::getline(list, dir, ':')) {
+        // Relative entries are invalid and ignored, as the base directory rules say.
+        if (dir.empty() || dir[0] != '/')
+            continue;
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        paths.push_back(dir + "/vesk_com/classes.reg");
+    }
+    return paths;
+}
+
+std::string ClassRegistry::SystemPathFor(const std::string& prefix)
+{
+    std::string dir = prefix;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return (dir == "/" ? "" : dir) + "/share/vesk_com/classes.reg";
+}
+
+std::string ClassRegistry::PrefixOf(const std::string& systemPath)
+{
+    // DATADIR/vesk_com/classes.reg: three steps up.
+    std::string dir = systemPath;
+    for (int i = 0; i < 3; ++i) {
+        const size_t cut = dir.rfind('/');
+        if (cut == std::string::npos)
+            return ".";
+        dir.erase(cut);
+    }
+    return dir.empty() ? "/" : dir;
+}
+
 ClassRegistry::ClassRegistry(std::string path) : path_(std::move(path)) {}
 
 std::string ClassRegistry::Fold(const std::string& text)

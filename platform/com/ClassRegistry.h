@@ -1,7 +1,8 @@
-// The per-user class registration file that stands in for HKEY_CLASSES_ROOT:
-// a tree of keys, each with named string values ("" is the default value).
-// Key and value names are matched without regard to case, as the Windows
-// registry does, and kept in the case they were written in.
+// The class registration files that stand in for HKEY_CLASSES_ROOT: the
+// user's own, and the system-wide ones an installed package brings. Each is a
+// tree of keys with named string values ("" is the default value). Key and
+// value names are matched without regard to case, as the Windows registry
+// does, and kept in the case they were written in.
 #pragma once
 
 #include "platform/com/Com.h"
@@ -16,6 +17,18 @@ public:
     // $VESK_COM_REGISTRY, else $XDG_DATA_HOME/vesk_com/classes.reg,
     // else ~/.local/share/vesk_com/classes.reg.
     static std::string DefaultPath();
+
+    // The system-wide registrations: vesk_com/classes.reg under each folder
+    // of $XDG_DATA_DIRS (default /usr/local/share:/usr/share), in that order.
+    // None while VESK_COM_REGISTRY names the one file to use.
+    static std::vector<std::string> SystemPaths();
+    // The system registration of the installation below `prefix`
+    // (PREFIX/share/vesk_com/classes.reg).
+    static std::string SystemPathFor(const std::string& prefix);
+    // The installation prefix a system registration belongs to: the folder
+    // above its data folder. Library paths in a system file are relative to
+    // it, so a moved installation keeps working.
+    static std::string PrefixOf(const std::string& systemPath);
 
     explicit ClassRegistry(std::string path = DefaultPath());
 

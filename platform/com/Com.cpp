@@ -113,11 +113,10 @@ HRESULT LoadModule(const std::string& path, void** handle)
     return S_OK;
 }
 
-// The registration file as last parsed, with the version it was parsed from:
-// every activation looks it up, and it changes only when a library is
-// registered or unregistered.
+// A registration file as last parsed, with the version it was parsed from:
+// every activation looks the files up, and they change only when a library
+// is registered or unregistered, or a package installed or removed.
 struct ParsedRegistry {
-    std::string path;
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{};
@@ -126,21 +125,20 @@ struct ParsedRegistry {
 };
 
 std::mutex g_registryMutex;
-ParsedRegistry g_registry;
+std::map<std::string, ParsedRegistry> g_registries;  // path → its last parse
 
-bool SameVersion(const ParsedRegistry& parsed, const std::string& path, const struct stat& st)
+bool SameVersion(const ParsedRegistry& parsed, const struct stat& st)
 {
-    return parsed.tree && parsed.path == path && parsed.device == st.st_dev && parsed.inode == st.st_ino &&
-           parsed.size == st.st_size && parsed.modified.tv_sec == st.st_mtim.tv_sec &&
-           parsed.modified.tv_nsec == st.st_mtim.tv_nsec;
+    return parsed.tree && parsed.device == st.st_dev && parsed.inode == st.st_ino && parsed.size == st.st_size &&
+           parsed.modified.tv_sec == st.st_mtim.tv_sec && parsed.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The current registration tree, parsed again only when the file's identity,
-// modification time or size differ from the parsed one's. A registration
-// replaces the file by rename, which gives it a new identity as well.
-HRESULT CurrentRegistry(std::shared_ptr<const ClassRegistry>* out)
+// The current tree of the registration file at `path`, parsed again only when
+// the file's identity, modification time or size differ from the parsed one's.
+// A registration replaces the file by rename, which gives it a new identity as
+// well.
+HRESULT CurrentRegistry(const std::string& path, std::shared_ptr<const ClassRegistry>* out)
 {
-    const std::string path = ClassRegistry::DefaultPath();
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         // Missing or unreadable: nothing to keep; Load tells the two apart.
@@ -151,14 +149,36 @@ HRESULT CurrentRegistry(std::shared_ptr<const ClassRegistry>* out)
         return S_OK;
     }
     std::lock_guard<std::mutex> lock(g_registryMutex);
-    if (!SameVersion(g_registry, path, st)) {
+    ParsedRegistry& parsed = g_registries[path];
+    if (!SameVersion(parsed, st)) {
         auto fresh = std::make_shared<ClassRegistry>(path);
         if (HRESULT hr = fresh->Load(); hr != S_OK)
             return hr;
-        g_registry = {path, st.st_dev, st.st_ino, st.st_mtim, st.st_size, std::move(fresh)};
+        parsed = {st.st_dev, st.st_ino, st.st_mtim, st.st_size, std::move(fresh)};
     }
-    *out = g_registry.tree;
+    *out = parsed.tree;
     return S_OK;
+}
+
+// A registered value: the user's registration answers first, then each
+// system registration in turn. A damaged user file is an error; a system file
+// that is missing, unreadable or damaged is passed over. `prefix` is set to the
+// installation a system file belongs to, and left empty for the user's file.
+HRESULT FindRegistered(const std::string& key, std::string* value, std::string* prefix)
+{
+    prefix->clear();
+    std::shared_ptr<const ClassRegistry> registry;
+    if (CurrentRegistry(ClassRegistry::DefaultPath(), &registry) != S_OK)
+        return REGDB_E_READREGDB;
+    if (registry->GetValue(key, "", value))
+        return S_OK;
+    for (const std::string& path : ClassRegistry::SystemPaths()) {
+        if (CurrentRegistry(path, &registry) == S_OK && registry->GetValue(key, "", value)) {
+            *prefix = ClassRegistry::PrefixOf(path);
+            return S_OK;
+        }
+    }
+    return S_FALSE;
 }
 
 }  // namespace
@@ -178,11 +198,12 @@ HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid)
 {
     if (!progId || !clsid)
         return E_INVALIDARG;
-    std::shared_ptr<const ClassRegistry> registry;
-    if (CurrentRegistry(&registry) != S_OK)
-        return REGDB_E_READREGDB;
     std::string text;
-    if (!registry->GetValue(std::string(progId) + "\\CLSID", "", &text) || !GuidFromString(text, clsid))
+    std::string prefix;
+    const HRESULT hr = FindRegistered(std::string(progId) + "\\CLSID", &text, &prefix);
+    if (hr == REGDB_E_READREGDB)
+        return hr;
+    if (hr != S_OK || !GuidFromString(text, clsid))
         return CO_E_CLASSSTRING;
     return S_OK;
 }
@@ -197,12 +218,16 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, void*, REFIID riid, v
     // Only in-process servers exist here.
     if ((clsContext & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)) == 0)
         return REGDB_E_CLASSNOTREG;
-    std::shared_ptr<const ClassRegistry> registry;
-    if (CurrentRegistry(&registry) != S_OK)
-        return REGDB_E_READREGDB;
     std::string path;
-    if (!registry->GetValue("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", "", &path) || path.empty())
+    std::string prefix;
+    const HRESULT found = FindRegistered("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", &path, &prefix);
+    if (found == REGDB_E_READREGDB)
+        return found;
+    if (found != S_OK || path.empty())
         return REGDB_E_CLASSNOTREG;
+    // A system registration names its library relative to its installation.
+    if (!prefix.empty() && path[0] != '/')
+        path = (prefix == "/" ? "" : prefix) + "/" + path;
     void* module = nullptr;
     if (HRESULT hr = LoadModule(path, &module); hr != S_OK)
         return hr;

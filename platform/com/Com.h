@@ -118,3 +118,6 @@ using PfnDllGetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
 using PfnDllCanUnloadNow = HRESULT (*)();
 using PfnDllRegisterServer = HRESULT (*)();
 using PfnDllUnregisterServer = HRESULT (*)();
+// DllInstall(install, prefix): registers (or removes) the library for every
+// user of the installation below `prefix`, which must hold it.
+using PfnDllInstall = HRESULT (*)(int, const char*);

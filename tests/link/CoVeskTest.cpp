@@ -2,6 +2,7 @@
 // created by program identifier, driven through its function table, against
 // the simulated gateway on a pseudo-terminal.
 #include "link/vesk_com.h"
+#include "platform/com/ClassRegistry.h"
 #include "sim/QvxSimulator.h"
 
 #include <dlfcn.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -741,6 +743,55 @@ TEST(CoVeskObject, EmbeddedTypeLibraryMatchesTheHeader)
     EXPECT_STREQ(find("STRING", 100, nullptr), "vesk_com");
     EXPECT_STREQ(static_cast<const char*>(dlsym(module, "vesk_com_version")), "1.4.0.0");
     dlclose(module);
+}
+
+// Installed for every user: vesk-regsvr --system writes PREFIX's registration
+// with the library's path below PREFIX, so the tree can move and stays usable
+// by a user who never registered anything.
+TEST(CoVeskObject, SystemRegistrationFollowsAMovedInstallation)
+{
+    const std::string root = g_env->dir + "/system";
+    const std::string lib = root + "/staged/lib/multiarch/vesk_com";
+    fs::create_directories(lib);
+    fs::copy_file(VESK_COM_LIBRARY, lib + "/libvesk_com.so");
+    auto regsvr = [](const std::string& args) {
+        const int status = system((std::string(VESK_REGSVR) + " " + args + " > /dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(regsvr("--system " + root + "/staged " VESK_COM_LIBRARY), 1);  // not below the prefix
+    ASSERT_EQ(regsvr("--system " + root + "/staged " + lib + "/libvesk_com.so"), 0);
+    const std::string file = root + "/staged/share/vesk_com/classes.reg";
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_FALSE(fs::exists(file + ".lock"));
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("@=\"lib/multiarch/vesk_com/libvesk_com.so\""), std::string::npos) << text;
+    EXPECT_EQ(text.find(root), std::string::npos) << text;
+
+    fs::rename(root + "/staged", root + "/moved");
+    const std::string saved = getenv("VESK_COM_REGISTRY");
+    unsetenv("VESK_COM_REGISTRY");
+    setenv("XDG_DATA_HOME", (root + "/empty-home").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root + "/moved/share").c_str(), 1);
+    ICoVesk* link = Create();
+    setenv("VESK_COM_REGISTRY", saved.c_str(), 1);
+    unsetenv("XDG_DATA_DIRS");
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_NE(link, nullptr);
+    BYTE port = 0;
+    EXPECT_EQ(link->get_port(&port), S_OK);
+    link->Release();
+    void* moved = dlopen((root + "/moved/lib/multiarch/vesk_com/libvesk_com.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(moved, nullptr) << "the moved copy is the one loaded";
+    if (moved)
+        dlclose(moved);
+
+    ASSERT_EQ(regsvr("-u --system " + root + "/moved " + root + "/moved/lib/multiarch/vesk_com/libvesk_com.so"), 0);
+    ClassRegistry left(root + "/moved/share/vesk_com/classes.reg");
+    ASSERT_EQ(left.Load(), S_OK);
+    EXPECT_FALSE(left.KeyExists("Vesk_com.CoVesk"));
 }
 
 }  // namespace

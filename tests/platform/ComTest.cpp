@@ -312,4 +312,96 @@ TEST_F(ComTest, ActivationFailures)
     CoTaskMemFree(block);
 }
 
+// The system-wide registrations that packages install, beside the user's own.
+class SystemRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/vesk-sysreg-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        unsetenv("VESK_COM_REGISTRY");
+        setenv("XDG_DATA_HOME", (dir + "/home").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (dir + "/first:relative/share:" + dir + "/second/").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_DATA_DIRS");
+        fs::remove_all(dir);
+    }
+
+    // A registration of Demo.Thing with the class `guid`, written as `text`
+    // when given, in DATA/vesk_com/classes.reg.
+    void Write(const std::string& data, const std::string& guid, const std::string& text = {})
+    {
+        fs::create_directories(data + "/vesk_com");
+        std::ofstream out(data + "/vesk_com/classes.reg");
+        out << (text.empty() ? "[Demo.Thing\\CLSID]\n@=\"" + guid + "\"\n" : text);
+    }
+    std::string Found()
+    {
+        CLSID clsid{};
+        const HRESULT hr = CLSIDFromProgID("Demo.Thing", &clsid);
+        return hr == S_OK ? GuidToString(clsid) : "error " + std::to_string(hr);
+    }
+
+    std::string dir;
+};
+
+TEST_F(SystemRegistryTest, FilesFollowTheDataDirsAndBelongToTheirPrefix)
+{
+    EXPECT_EQ(ClassRegistry::SystemPaths(),
+              (std::vector<std::string>{dir + "/first/vesk_com/classes.reg", dir + "/second/vesk_com/classes.reg"}));
+    unsetenv("XDG_DATA_DIRS");
+    EXPECT_EQ(ClassRegistry::SystemPaths(), (std::vector<std::string>{"/usr/local/share/vesk_com/classes.reg",
+                                                                       "/usr/share/vesk_com/classes.reg"}));
+    // A named registration file is the only one: tests and sandboxes see nothing else.
+    setenv("VESK_COM_REGISTRY", (dir + "/only.reg").c_str(), 1);
+    EXPECT_TRUE(ClassRegistry::SystemPaths().empty());
+
+    struct Case {
+        std::string prefix, file;
+    };
+    for (const Case& c : {Case{"/usr", "/usr/share/vesk_com/classes.reg"},
+                          Case{"/opt/qvx/", "/opt/qvx/share/vesk_com/classes.reg"},
+                          Case{"/", "/share/vesk_com/classes.reg"}}) {
+        EXPECT_EQ(ClassRegistry::SystemPathFor(c.prefix), c.file);
+        EXPECT_EQ(ClassRegistry::PrefixOf(c.file), c.prefix == "/opt/qvx/" ? "/opt/qvx" : c.prefix);
+    }
+}
+
+TEST_F(SystemRegistryTest, UserFirstThenEachSystemFileInTurn)
+{
+    const std::string a = "{AAAAAAAA-0000-0000-0000-000000000000}";
+    const std::string b = "{BBBBBBBB-0000-0000-0000-000000000000}";
+    const std::string user = "{CCCCCCCC-0000-0000-0000-000000000000}";
+    EXPECT_EQ(Found(), "error " + std::to_string(CO_E_CLASSSTRING));  // no file anywhere: not registered
+
+    Write(dir + "/second", b);
+    EXPECT_EQ(Found(), b);
+    Write(dir + "/first", a);
+    EXPECT_EQ(Found(), a);
+    Write(dir + "/home", user);
+    EXPECT_EQ(Found(), user);
+    fs::remove_all(dir + "/home");
+
+    // A damaged or unreadable system file is passed over, not an error.
+    Write(dir + "/first", a, "[Demo.Thing\\CLSID]\nnot a value\n");
+    EXPECT_EQ(Found(), b);
+    fs::remove(dir + "/first/vesk_com/classes.reg");
+    fs::create_directories(dir + "/first/vesk_com/classes.reg");  // a folder where the file should be
+    EXPECT_EQ(Found(), b);
+    if (geteuid() != 0) {
+        Write(dir + "/second", b);
+        chmod((dir + "/second/vesk_com/classes.reg").c_str(), 0);
+        EXPECT_EQ(Found(), "error " + std::to_string(CO_E_CLASSSTRING));
+    }
+
+    // A damaged user file still stops the lookup: the user's own entries must not silently vanish.
+    Write(dir + "/second", b);
+    Write(dir + "/home", user, "garbage\n");
+    EXPECT_EQ(Found(), "error " + std::to_string(REGDB_E_READREGDB));
+}
+
 }  // namespace

@@ -63,6 +63,9 @@ TEST(uiEmbeddedFiles, PicturesHaveTheirSizeAndColourType)
         {"qvx16.png", 16, 16, 6, {}},
         {"qvx.png", 32, 32, 6, {}},
         {"qvx48.png", 48, 48, 6, {}},
+        {"qvx64.png", 64, 64, 6, {}},
+        {"qvx128.png", 128, 128, 6, {}},
+        {"qvx256.png", 256, 256, 6, {}},
         {"tarnwell.png", 337, 260, 3, {}},
     };
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -296,30 +296,47 @@ struct CommandLineCase {
     CCommandLineInfo::ShellCommand command;
     const char* file;
     bool embedded;
+    CCommandLineInfo::ParseResult result = CCommandLineInfo::Run;
 };
 
 TEST(CommandLine, SwitchesAndFileNames)
 {
+    using Info = CCommandLineInfo;
     const CommandLineCase cases[] = {
-        {{}, CCommandLineInfo::FileNew, "", false},
-        {{"/home/tech/a.cfg"}, CCommandLineInfo::FileOpen, "/home/tech/a.cfg", false},
-        {{"/p", "b.cfg"}, CCommandLineInfo::FilePrint, "b.cfg", false},
-        {{"-p", "b.cfg"}, CCommandLineInfo::FilePrint, "b.cfg", false},
-        {{"/pt", "c.cfg", "printer", "driver", "port"}, CCommandLineInfo::FilePrintTo, "c.cfg", false},
-        {{"/Embedding"}, CCommandLineInfo::FileNew, "", true},
-        {{"-automation"}, CCommandLineInfo::FileNew, "", false},
-        {{"/dde"}, CCommandLineInfo::FileNothing, "", false},
+        {{}, Info::FileNew, "", false},
+        {{"/home/tech/a.cfg"}, Info::FileOpen, "/home/tech/a.cfg", false},
+        {{"/p", "b.cfg"}, Info::FilePrint, "b.cfg", false},
+        {{"-p", "b.cfg"}, Info::FilePrint, "b.cfg", false},
+        {{"/pt", "c.cfg", "printer", "driver", "port"}, Info::FilePrintTo, "c.cfg", false},
+        {{"/Embedding"}, Info::FileNew, "", true},
+        {{"-automation"}, Info::FileNew, "", false},
+        {{"/dde"}, Info::FileNothing, "", false},
+        {{"--", "-odd.cfg"}, Info::FileOpen, "-odd.cfg", false},
+        {{"--help", "a.cfg"}, Info::FileNew, "", false, Info::ShowHelp},
+        {{"-h"}, Info::FileNew, "", false, Info::ShowHelp},
+        {{"--version"}, Info::FileNew, "", false, Info::ShowVersion},
+        {{"--bogus"}, Info::FileNew, "", false, Info::BadCommandLine},
+        {{"-x", "a.cfg"}, Info::FileNew, "", false, Info::BadCommandLine},
+        {{"a.cfg", "b.cfg"}, Info::FileNew, "", false, Info::BadCommandLine},
+        {{"/pt", "c.cfg", "printer", "driver", "port", "more"}, Info::FilePrintTo, "", false, Info::BadCommandLine},
+        {{"--pdf"}, Info::FileNew, "", false, Info::BadCommandLine},
+        {{"--pdf", "out.pdf"}, Info::FilePdf, "", false, Info::BadCommandLine},
+        {{"/p"}, Info::FilePrint, "", false, Info::BadCommandLine},
     };
     for (const CommandLineCase& c : cases) {
         wxArrayString args;
         for (const char* arg : c.args)
             args.push_back(arg);
         CCommandLineInfo info;
-        info.ParseCommandLine(args);
+        EXPECT_EQ(info.ParseCommandLine(args), c.result) << wxJoin(args, ' ');
+        EXPECT_EQ(info.m_strError.empty(), c.result != Info::BadCommandLine) << wxJoin(args, ' ');
         EXPECT_EQ(info.m_nShellCommand, c.command) << wxJoin(args, ' ');
         EXPECT_EQ(info.m_strFileName, c.file) << wxJoin(args, ' ');
         EXPECT_EQ(info.m_bRunEmbedded, c.embedded) << wxJoin(args, ' ');
     }
+    CCommandLineInfo bad;
+    bad.ParseCommandLine(wxSplit("a.cfg --bogus", ' '));
+    EXPECT_EQ(bad.ErrorText("qvx-configuration").BeforeFirst('\n'), "qvx-configuration: Unknown long option 'bogus'");
     CCommandLineInfo printTo;
     printTo.ParseCommandLine(wxSplit("/pt c.cfg printer driver port", ' '));
     EXPECT_EQ(printTo.m_strPrinterName, "printer");

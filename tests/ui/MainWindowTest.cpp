@@ -165,6 +165,11 @@ TEST_F(MainWindowTest, MenuHasNoSetIdentityAndTheDesignedTitles)
     EXPECT_EQ(Frame()->GetToolBar()->GetToolLongHelp(ID_MONITOR_BUTTON), "Monitor HART variables ");
     EXPECT_EQ(Frame()->GetToolBar()->GetToolsCount(), 12u);
     EXPECT_EQ(Frame()->GetStatusBar()->GetFieldsCount(), 4);
+    // The window's icons are the desktop's set, 16 to 256 pixels.
+    const wxIconBundle icons = Frame()->GetIcons();
+    ASSERT_EQ(icons.GetIconCount(), 6u);
+    for (int size : {16, 32, 48, 64, 128, 256})
+        EXPECT_EQ(icons.GetIconOfExactSize(size).GetWidth(), size);
 }
 
 TEST_F(MainWindowTest, TagLongerThanEightCharactersIsRefusedWithTheFocusInTheBox)

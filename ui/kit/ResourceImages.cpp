@@ -58,7 +58,9 @@ wxBitmap LoadToolbarImage(int index)
 wxIconBundle LoadAppIcons()
 {
     wxIconBundle icons;
-    for (const char* file : {"qvx16.png", "qvx.png", "qvx48.png"}) {
+    // The same set the desktop's icon theme gets, so the window manager
+    // never has to scale one.
+    for (const char* file : {"qvx16.png", "qvx.png", "qvx48.png", "qvx64.png", "qvx128.png", "qvx256.png"}) {
         const wxImage image = LoadPng(file);
         if (image.IsOk()) {
             wxIcon icon;
