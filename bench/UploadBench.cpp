@@ -12,6 +12,8 @@
 //     from a thread of the bench with an X connection and a clock of its
 //     own, so they fall at any point of the link's cycle and the window's
 //     thread does nothing for them but what a user's input costs it.
+//  4. the command line: the same Upload by `qvx upload`, each a process of
+//     its own timed from its start to its exit, against part 1's wall.
 // Each figure is printed as min / median / max.
 //
 // With --trace-window the Communication Trace window is open and follows the
@@ -42,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -412,6 +415,37 @@ private:
         std::printf("probe gap, replies late   %s ms (target <= 30 ms)\n", Spread(lateGaps, "%.1f").c_str());
         std::printf("File menu, replies late   %s ms to open (target <= 50 ms), %zu opens\n",
                     Spread(menuOpens, "%.0f").c_str(), menuOpens.size());
+
+        // The command line on the same simulator, its replies on time again.
+        StopSimulator();
+        if (!StartSimulator(false)) {
+            std::fprintf(stderr, "the simulator did not start again\n");
+            return;
+        }
+        std::vector<double> cliWalls;
+        for (int run = 0; run < runs; ++run) {
+            char* args[] = {const_cast<char*>(QVX_EXE), const_cast<char*>("upload"), const_cast<char*>("--port"),
+                            const_cast<char*>("1"), const_cast<char*>("--quiet"), nullptr};
+            const auto start = Clock::now();
+            pid_t pid = 0;
+            int status = -1;
+            posix_spawn_file_actions_t quiet;
+            posix_spawn_file_actions_init(&quiet);
+            posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+            if (posix_spawn(&pid, QVX_EXE, &quiet, nullptr, args, environ) == 0)
+                waitpid(pid, &status, 0);
+            posix_spawn_file_actions_destroy(&quiet);
+            cliWalls.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                std::printf("qvx upload run %d: exit status %d\n", run + 1, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        std::vector<double> cliRatios;
+        std::vector<double> sortedWalls = walls;
+        std::sort(sortedWalls.begin(), sortedWalls.end());
+        for (double wall : cliWalls)
+            cliRatios.push_back(wall / sortedWalls[sortedWalls.size() / 2]);
+        std::printf("qvx upload wall           %s ms (%s x the window's median wall; same pacing)\n",
+                    Spread(cliWalls, "%.0f").c_str(), Spread(cliRatios, "%.3f").c_str());
         std::fflush(stdout);
     }
 

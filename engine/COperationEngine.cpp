@@ -3,7 +3,7 @@
 #include "engine/COperationEngine.h"
 
 #include "client/VeskXferBatch.h"
-#include "config/CQVXConfigurationDoc.h"
+#include "config/CQVXConfigurationRecord.h"
 #include "engine/Globals.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"

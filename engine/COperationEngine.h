@@ -13,9 +13,10 @@
 #include <cstdint>
 #include <span>
 
-class CQVXConfigurationDoc;
+class CQVXConfigurationRecord;
 class IVesk;
 class VeskXferBatch;
+struct MonitorSample;
 
 // The identity dialog's values.
 struct CDeviceIdentity {
@@ -33,8 +34,9 @@ public:
     COperationEngine(const COperationEngine&) = delete;
     COperationEngine& operator=(const COperationEngine&) = delete;
 
-    // Idle: no operation runs and no PLV information read is under way.
-    bool IsIdle() const { return m_nOperation == OP_IDLE && !m_bReadingPLVInformation; }
+    // Idle: no operation runs and no PLV information read or comparison
+    // with the device is under way.
+    bool IsIdle() const { return m_nOperation == OP_IDLE && !m_bReadingPLVInformation && !m_bComparing; }
 
     // What the program is doing now. Every command handler asks MayRun when
     // it runs (not when its menu opened), and so do the close path and the
@@ -101,8 +103,14 @@ public:
     void ComposeStatusTexts();
     wxString ChannelText(int plv, int channel) const;
     wxString FormatPLVIdentity() const;
+    // The cycle just read as a log row's sample: the modules of shownPLV
+    // (1, 2, or 3 for both) with their values, and the error of a failed
+    // cycle (MonitorLog.cpp).
+    MonitorSample TakeMonitorSample(int shownPLV, const wxString& error = wxString()) const;
 
     unsigned m_nTimerId = 1;
+    // A comparison with the device reads it on the link meanwhile.
+    bool m_bComparing = false;
     int m_nOperation = OP_IDLE;
     int m_nStep = STEP_START;
     std::uint32_t m_dwDeviceStatus = 0;
@@ -143,7 +151,7 @@ protected:
     // The window side.
     virtual IVesk& Link() = 0;
     // The record is the document's, not part of the engine's own state.
-    virtual CQVXConfigurationDoc& Record() const = 0;
+    virtual CQVXConfigurationRecord& Record() const = 0;
     virtual bool SetCommIndicator(int kind) = 0;
     virtual void SetBusyIndication(bool busy) = 0;
     virtual void PlayWarningSound() = 0;

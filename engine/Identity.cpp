@@ -2,7 +2,7 @@
 // commands, and the status texts of the panel and the channel fields.
 #include "engine/COperationEngine.h"
 
-#include "config/CQVXConfigurationDoc.h"
+#include "config/CQVXConfigurationRecord.h"
 #include "config/HartCodes.h"
 #include "engine/StatusTexts.h"
 #include "platform/MessageBox.h"
@@ -39,7 +39,7 @@ void COperationEngine::OnSetIdentity()
         ShowMessageBox(ResString(IDS_BUSY_IDENTITY).utf8_string(), QVX_APP_NAME, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    CQVXConfigurationDoc& record = Record();
+    CQVXConfigurationRecord& record = Record();
     CDeviceIdentity identity;
     identity.deviceId = static_cast<std::int32_t>(record.m_dwDeviceId);
     identity.tag = FieldText(record.m_szTag, 8);
@@ -108,7 +108,7 @@ void COperationEngine::ComposeStatusTexts()
 {
     if (!m_bStatusValid)
         return;
-    const CQVXConfigurationDoc& record = Record();
+    const CQVXConfigurationRecord& record = Record();
     m_strDeviceStatus += DeviceStatusText(m_dwDeviceStatus);
     m_strPLV1Status += PLVStatusText(m_dwDeviceStatus, 1, record.m_bPLV1Disabled != 0);
     m_strPLV2Status += PLVStatusText(m_dwDeviceStatus, 2, record.m_bPLV2Disabled != 0);
@@ -119,7 +119,7 @@ wxString COperationEngine::ChannelText(int plv, int channel) const
     if (channel < 0 || channel >= 16)
         return wxString();
     const bool first = plv == 1;
-    const CQVXConfigurationDoc& record = Record();
+    const CQVXConfigurationRecord& record = Record();
     const bool valid = first ? m_bPLV1ValuesValid : m_bPLV2ValuesValid;
     const bool disabled = (first ? record.m_bPLV1Disabled : record.m_bPLV2Disabled) != 0;
     if (!valid || disabled)

@@ -1,7 +1,12 @@
 #include "engine/StatusTexts.h"
 
+#include "config/CQVXConfigurationRecord.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+
+#include <chrono>
+#include <ctime>
+#include <locale.h>
 
 namespace {
 
@@ -74,4 +79,52 @@ wxString ChannelFieldText(std::uint16_t channelStatus, float value)
         if (channelStatus & bit.mask)
             text += ResString(bit.text) + "\r\n";
     return text;
+}
+
+// The tag as the panel shows it: a zero byte ends it, and blanks are cut
+// from the end down to the second character, so that an all-blank tag
+// shows as one blank.
+wxString PanelTagText(const char (&tag)[9])
+{
+    wxString text;
+    for (int i = 0; i < 8 && tag[i] != 0; ++i)
+        text += wxUniChar(static_cast<unsigned>(static_cast<unsigned char>(tag[i])));
+    while (text.length() > 1 && text.Last() == ' ')
+        text.RemoveLast();
+    return text;
+}
+
+// The programmed date as the panel shows it. Bytes outside the readable
+// range give 2006, October and the 26th; the day is counted on from the
+// first of the month, so 31 February is 3 March. The month names are
+// English whatever the user's locale says.
+wxString PanelProgrammedDate(const CQVXConfigurationRecord& doc)
+{
+    int year = doc.m_nProgYear + 1900;
+    if (year < 1970 || year > 2038)
+        year = 2006;
+    unsigned month = doc.m_nProgMonth;
+    if (month < 1 || month > 12)
+        month = 10;
+    int day = doc.m_nProgDay;
+    if (day < 1 || day > 31)
+        day = 26;
+    namespace chr = std::chrono;
+    const chr::year_month_day date{chr::sys_days{chr::year{year} / chr::month{month} / chr::day{1}} +
+                                   chr::days{day - 1}};
+    std::tm tm{};
+    tm.tm_year = static_cast<int>(date.year()) - 1900;
+    tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    char text[64] = {};
+    strftime_l(text, sizeof text, ResString(IDS_DATE_FORMAT).utf8_str(), &tm, cLocale);
+    return wxString::FromUTF8(text);
+}
+
+wxString DeviceInfoText(const CQVXConfigurationRecord& doc)
+{
+    return wxString::Format(ResString(IDS_DEVICE_INFO), static_cast<int>(static_cast<std::int32_t>(doc.m_dwDeviceId)),
+                            doc.m_wHwRevision >> 8, doc.m_wHwRevision & 0xFF, (doc.m_dwFwRevision >> 16) & 0xFF,
+                            (doc.m_dwFwRevision >> 8) & 0xFF, doc.m_dwFwRevision & 0xFF, PanelProgrammedDate(doc));
 }

@@ -4,7 +4,7 @@
 
 #include "client/IVesk.h"
 #include "client/VeskXferBatch.h"
-#include "config/CQVXConfigurationDoc.h"
+#include "config/CQVXConfigurationRecord.h"
 #include "engine/Globals.h"
 #include "engine/PointMap.h"
 #include "platform/MessageBox.h"
@@ -37,7 +37,7 @@ bool COperationEngine::CheckDevice()
 bool COperationEngine::ReadIdentity()
 {
     UsePort();
-    CQVXConfigurationDoc& record = Record();
+    CQVXConfigurationRecord& record = Record();
     std::uint8_t date[3] = {};
     VeskXferBatch batch(&Link());
     batch.AddReadU24(PT_DEVICE_ID, &record.m_dwDeviceId);
@@ -154,7 +154,7 @@ bool COperationEngine::ReadPLVChannel(int plv, int channel)
 bool COperationEngine::ReadAlarms()
 {
     UsePort();
-    CQVXConfigurationDoc& record = Record();
+    CQVXConfigurationRecord& record = Record();
     VeskXferBatch batch(&Link());
     batch.AddReadU8(PT_ALARM1_MODE, &record.m_nAlarm1Mode);
     batch.AddReadU8(PT_ALARM1_DELAY, &record.m_nAlarm1Delay);
@@ -172,7 +172,7 @@ bool COperationEngine::ReadAlarms()
 bool COperationEngine::WriteAlarms()
 {
     UsePort();
-    const CQVXConfigurationDoc& record = Record();
+    const CQVXConfigurationRecord& record = Record();
     VeskXferBatch batch(&Link());
     batch.AddWriteU8(PT_ALARM1_MODE, record.m_nAlarm1Mode);
     batch.AddWriteU8(PT_ALARM1_DELAY, record.m_nAlarm1Delay);
@@ -190,7 +190,7 @@ bool COperationEngine::WriteAlarms()
 bool COperationEngine::ReadModbus()
 {
     UsePort();
-    CQVXConfigurationDoc& record = Record();
+    CQVXConfigurationRecord& record = Record();
     // Word order comes before parity on the device.
     VeskXferBatch batch(&Link());
     batch.AddReadU8(PT_MODBUS_ADDRESS, &record.m_nModbusAddress);
@@ -209,7 +209,7 @@ bool COperationEngine::ReadModbus()
 bool COperationEngine::WriteModbus()
 {
     UsePort();
-    const CQVXConfigurationDoc& record = Record();
+    const CQVXConfigurationRecord& record = Record();
     VeskXferBatch batch(&Link());
     batch.AddWriteU8(PT_MODBUS_ADDRESS, record.m_nModbusAddress);
     batch.AddWriteU8(PT_MODBUS_BAUD, record.m_nBaudRate);
@@ -237,7 +237,7 @@ bool COperationEngine::WriteConfigUpdate(std::uint8_t value)
 bool COperationEngine::WriteIdentity()
 {
     UsePort();
-    const CQVXConfigurationDoc& record = Record();
+    const CQVXConfigurationRecord& record = Record();
     VeskXferBatch batch(&Link());
     batch.AddWriteU24(PT_DEVICE_ID, record.m_dwDeviceId);
     batch.AddWriteBytes(PT_TAG, 8, reinterpret_cast<const std::uint8_t*>(record.m_szTag));
@@ -254,8 +254,8 @@ bool COperationEngine::WriteProgramDate()
 {
     UsePort();
     // The record takes today's date whether or not the device does.
-    CQVXConfigurationDoc& record = Record();
-    const std::tm today = CQVXConfigurationDoc::Today();
+    CQVXConfigurationRecord& record = Record();
+    const std::tm today = CQVXConfigurationRecord::Today();
     record.m_nProgDay = static_cast<std::uint8_t>(today.tm_mday);
     record.m_nProgMonth = static_cast<std::uint8_t>(today.tm_mon + 1);
     record.m_nProgYear = static_cast<std::uint8_t>(today.tm_year);

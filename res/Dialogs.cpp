@@ -210,6 +210,12 @@ constexpr ControlTemplate kSerialPorts[] = {
     {K::DefPushButton, IDC_OK, "Close", 503, 148, 50, 14},
 };
 
+constexpr ControlTemplate kCompareDevice[] = {
+    {K::Label, IDC_COMPARE_SUMMARY, "", 7, 7, 306, 10, CS_NOPREFIX},
+    {K::ListBox, IDC_COMPARE_LIST, "", 7, 20, 306, 124},
+    {K::DefPushButton, IDC_OK, "&Close", 135, 150, 50, 14},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {IDD_QVXCONFIGURATION_FORM, 486, 360, nullptr, kFont, 8, kForm},
     {IDD_ABOUTBOX, 235, 55, "About QVX Configuration", kFont, 8, kAbout},
@@ -217,6 +223,7 @@ constexpr DialogTemplate kTemplates[] = {
     {IDD_DEVICE_ID, 249, 108, "QVX Device Identity and Revision Settings", kFont, 8, kDeviceId},
     {IDD_PLV_INFORMATION, 224, 169, "PLV Information", kFont, 8, kPLVInformation},
     {IDD_COM_PORT, 182, 71, "COM Port Selection", kFont, 8, kComPort},
+    {IDD_COMPARE_DEVICE, 320, 171, "Compare with Device", kFont, 8, kCompareDevice},
     {IDD_SERIAL_PORTS, 560, 170, "Serial Ports", kFont, 8, kSerialPorts},
     {IDD_HART_PAGE, 347, 316, "HART", kFont, 8, kHartPage},
     {IDD_ALARMS_PAGE, 350, 316, "Alarms", kFont, 8, kAlarmsPage},

@@ -159,6 +159,8 @@ constexpr int ID_COMM_COMX = 20016;
 constexpr int ID_VIEW_PLV_INFORMATION = 20017;
 // Commands the design does not have.
 constexpr int ID_COMM_SERIAL_PORTS = 20120;
+constexpr int ID_TRANSFER_COMPARE = 20140;
+constexpr int ID_MONITORING_LOG_CSV = 20141;
 
 // Strings of the string table. Command prompts are stored under their
 // command's identifier.
@@ -295,6 +297,32 @@ constexpr int IDS_PARSE_INT_RANGE = 61706;
 constexpr int IDS_PARSE_BYTE = 61707;
 constexpr int IDS_PARSE_STRING_SIZE = 61708;
 constexpr int IDS_PARSE_UINT = 61709;
+
+// The command line's texts, its progress line's step words, and the window's
+// comparison with the device and monitoring log.
+constexpr int IDS_CLI_USAGE = 760;
+constexpr int IDS_CLI_SHORT_USAGE = 761;
+constexpr int IDS_CLI_NOT_AS_PAGES = 762;
+constexpr int IDS_CLI_BAUD_RESET = 763;
+constexpr int IDS_CLI_CHANNEL_OK = 764;
+constexpr int IDS_CLI_PORT_HEADER = 765;
+constexpr int IDS_CLI_DOWNLOAD_REFUSED = 766;
+constexpr int IDS_CLI_NEEDS_YES = 767;
+constexpr int IDS_CLI_DIFFERENCE = 768;
+constexpr int IDS_CLI_WRITTEN = 769;
+constexpr int IDS_CLI_TAG = 770;
+constexpr int IDS_CLI_STEP_FIRST = 771;   // 771-793: the step words, by StepCode
+constexpr int IDS_COMPARE_EQUAL = 794;
+constexpr int IDS_COMPARE_LINE = 795;
+constexpr int IDS_COMPARE_DIFFER = 796;
+constexpr int IDS_LOG_CSV_FILTER = 797;
+constexpr int IDS_LOG_CSV_FAILED = 798;
+constexpr int IDS_COMPARE_FAILED = 799;
+
+// The comparison dialog.
+constexpr int IDD_COMPARE_DEVICE = 310;
+constexpr int IDC_COMPARE_LIST = 1450;
+constexpr int IDC_COMPARE_SUMMARY = 1451;
 
 // The communication trace and trends windows: commands, strings, controls.
 constexpr int ID_VIEW_COMMUNICATION_TRACE = 20160;

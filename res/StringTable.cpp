@@ -129,6 +129,71 @@ constexpr StringEntry kStrings[] = {
     {IDS_PREVIEW_FAILED, "Print preview creation failed."},
     {IDS_PRINT_FAILED, "Could not start print job."},
     {IDS_PDF_FAILED, "The report could not be written to %1."},
+    {IDS_CLI_USAGE,
+     "Usage: qvx COMMAND [OPTIONS]\n"
+     "Configures and watches QVX field gateways without a window.\n"
+     "\n"
+     "Commands:\n"
+     "  upload --port N [-o FILE.cfg]     read the device's configuration; with -o, save it\n"
+     "  download FILE.cfg --port N [--yes]  write a configuration file into the device\n"
+     "  compare FILE.cfg --port N         list the fields where file and device differ\n"
+     "  identity --port N                 device identity and both modules' HART identity\n"
+     "  monitor --port N [--cycles C | --seconds S] [--plv 1|2|both] [--csv OUT]\n"
+     "                                    one line (or CSV row) per monitoring cycle\n"
+     "  show FILE.cfg                     the configuration file in words\n"
+     "  report FILE.cfg --pdf OUT.pdf     the one-page configuration report as a PDF\n"
+     "\n"
+     "Options:\n"
+     "  --port LIST   COM port numbers: 3, 1,3-5, or repeated; one after another.\n"
+     "                Without it, the port stored by QVX Configuration.\n"
+     "  --json        show, compare, identity: one JSON object per port;\n"
+     "                monitor: one JSON object per cycle (JSON lines)\n"
+     "  --yes         download without asking\n"
+     "  --quiet       no progress line and no messages but errors\n"
+     "  --help        this text;  --version  the version\n"
+     "\n"
+     "Exit status: 0 done (and equal), 1 refused or different, 2 usage,\n"
+     "3 communication failure (no reply, not a QVX, port missing or denied).\n"},
+    {IDS_CLI_SHORT_USAGE, "Usage: qvx upload|download|compare|identity|monitor|show|report ... (qvx --help)"},
+    {IDS_CLI_NOT_AS_PAGES,
+     "The file holds values the configuration pages would change (tag, module flags, alarm bits, word order, parity or fail response)."},
+    {IDS_CLI_BAUD_RESET, "MODBUS baud rate is not one of the listed rates, set to 9600."},
+    {IDS_CLI_CHANNEL_OK, "OK"},
+    {IDS_CLI_PORT_HEADER, "== COM%1 =="},
+    {IDS_CLI_DOWNLOAD_REFUSED, "Download refused: the window would correct or refuse this file. Nothing was written."},
+    {IDS_CLI_NEEDS_YES, "Download needs confirmation: give --yes when not on a terminal. Nothing was written."},
+    {IDS_CLI_DIFFERENCE, "%1: file %2, device %3"},
+    {IDS_CLI_WRITTEN, "%1 written."},
+    {IDS_CLI_TAG, "QVX Tag: %1"},
+    {IDS_CLI_STEP_FIRST + 0, "starting"},
+    {IDS_CLI_STEP_FIRST + 1, "finishing"},
+    {IDS_CLI_STEP_FIRST + 2, "reading the identity"},
+    {IDS_CLI_STEP_FIRST + 3, "reading the tag"},
+    {IDS_CLI_STEP_FIRST + 4, "writing the tag"},
+    {IDS_CLI_STEP_FIRST + 5, "reading the device status"},
+    {IDS_CLI_STEP_FIRST + 7, "reading the module enables"},
+    {IDS_CLI_STEP_FIRST + 8, "writing the module enables"},
+    {IDS_CLI_STEP_FIRST + 9, "reading the HART retries"},
+    {IDS_CLI_STEP_FIRST + 10, "writing the HART retries"},
+    {IDS_CLI_STEP_FIRST + 11, "reading PLV 1 channel %1"},
+    {IDS_CLI_STEP_FIRST + 12, "reading PLV 2 channel %1"},
+    {IDS_CLI_STEP_FIRST + 13, "reading the alarms"},
+    {IDS_CLI_STEP_FIRST + 14, "writing the alarms"},
+    {IDS_CLI_STEP_FIRST + 15, "reading the MODBUS settings"},
+    {IDS_CLI_STEP_FIRST + 16, "writing the MODBUS settings"},
+    {IDS_CLI_STEP_FIRST + 17, "starting the configuration write"},
+    {IDS_CLI_STEP_FIRST + 18, "ending the configuration write"},
+    {IDS_CLI_STEP_FIRST + 20, "writing the identity"},
+    {IDS_CLI_STEP_FIRST + 21, "writing the programmed date"},
+    {IDS_CLI_STEP_FIRST + 22, "checking the device"},
+    {IDS_COMPARE_EQUAL, "The device's configuration equals the record's."},
+    {IDS_COMPARE_LINE, "%1: in the record %2, in the device %3"},
+    {IDS_COMPARE_DIFFER, "%1 fields differ between the record and the device."},
+    {ID_MONITORING_LOG_CSV, "Log each monitoring cycle to a CSV file\nLog to CSV"},
+    {ID_TRANSFER_COMPARE, "Read the device's configuration and list where it differs from the record\nCompare with Device"},
+    {IDS_LOG_CSV_FILTER, "CSV files (*.csv)|*.csv|All files (*)|*"},
+    {IDS_LOG_CSV_FAILED, "The monitoring log could not be written to %1: %2"},
+    {IDS_COMPARE_FAILED, "The device's configuration could not be read; nothing was compared."},
     {IDS_CMDLINE_USAGE, "Usage: %1 [FILE.cfg]\n"
                         "       %1 --pdf OUT.pdf FILE.cfg\n"
                         "       %1 /p FILE.cfg\n"

@@ -7,6 +7,7 @@
 #include "client/CCoVesk.h"
 #include "config/CQVXConfigurationDoc.h"
 #include "engine/COperationEngine.h"
+#include "engine/MonitorLog.h"
 #include "ui/kit/CPropertyPage.h"
 #include "ui/kit/CPropertySheet.h"
 #include "ui/kit/DataExchange.h"
@@ -15,6 +16,8 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <memory>
+
 
 class CCommLamp;
 class CPageAlarms;
@@ -88,6 +91,14 @@ public:
     // The report's PDF written to fd; 0, or the errno of the failed write.
     int RenderReportPdf(int fd);
 
+    // Transfer, Compare with Device: the device read into a scratch record
+    // and compared with the record; Monitoring, Log to CSV: every cycle of
+    // the running monitoring appended to a file until it stops
+    // (ui/DeviceComparison.cpp).
+    void OnCompareWithDevice();
+    void OnLogToCsv();
+    bool IsLogging() const { return m_monitorLog != nullptr; }
+
     // The engine's timer.
     void SetTimer(unsigned milliseconds) override;
     void KillTimer() override;
@@ -148,6 +159,11 @@ private:
     void OnFilePrint(wxCommandEvent& event);
     void OnFilePrintPreview(wxCommandEvent& event);
     void OnEditCommand(wxCommandEvent& event);
+    void OnUpdateLogToCsv(wxUpdateUIEvent& event);
+    void OnDeviceCommand(wxCommandEvent& event);
+    // Appends the cycle just ended to the log, and closes it when the
+    // monitoring has ended.
+    void LogMonitorCycle();
     // The form went with its frame: nothing may point into it any more.
     void OnFormDestroyed(wxWindowDestroyEvent& event);
     // Commands that come while a box is up or the window closes do nothing.
@@ -156,6 +172,7 @@ private:
     wxPanel* m_pForm = nullptr;
     CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
+    std::unique_ptr<CMonitorCsvLog> m_monitorLog;
     bool m_bIdleLimited = false;
     bool m_bOpen = false;
     unsigned m_nClosePumpMs = 1000;

@@ -2,6 +2,8 @@
 // pages, the record and the status panel, and the record's range check.
 #include "ui/CQVXConfigurationView.h"
 
+#include "engine/RecordCheck.h"
+#include "engine/StatusTexts.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 #include "ui/kit/MessageBoxes.h"
@@ -18,11 +20,6 @@
 #include <locale.h>
 
 namespace {
-
-constexpr std::uint8_t kMaxDelay = 120;        // seconds
-constexpr std::uint8_t kMaxAddress = 247;
-constexpr std::uint8_t kMaxBaudIndex = 6;      // "19200"
-constexpr std::uint8_t kDefaultBaudIndex = 5;  // "9600"
 
 // The Alarms page's condition boxes in their order, and their bits.
 constexpr std::uint8_t kConditionBits[5] = {
@@ -51,47 +48,6 @@ void SetConditions(std::uint8_t mask, int& noHart, int (&conditions)[5][2], int 
 char TagByte(wxUniChar c)
 {
     return c.GetValue() < 256 ? static_cast<char>(c.GetValue()) : '?';
-}
-
-// The tag as the panel shows it: a zero byte ends it, and blanks are cut
-// from the end down to the second character, so that an all-blank tag
-// shows as one blank.
-wxString TagText(const char (&tag)[9])
-{
-    wxString text;
-    for (int i = 0; i < 8 && tag[i] != 0; ++i)
-        text += wxUniChar(static_cast<unsigned>(static_cast<unsigned char>(tag[i])));
-    while (text.length() > 1 && text.Last() == ' ')
-        text.RemoveLast();
-    return text;
-}
-
-// The programmed date as the panel shows it. Bytes outside the readable
-// range give 2006, October and the 26th; the day is counted on from the
-// first of the month, so 31 February is 3 March. The month names are
-// English whatever the user's locale says.
-wxString ProgrammedDate(const CQVXConfigurationDoc& doc)
-{
-    int year = doc.m_nProgYear + 1900;
-    if (year < 1970 || year > 2038)
-        year = 2006;
-    unsigned month = doc.m_nProgMonth;
-    if (month < 1 || month > 12)
-        month = 10;
-    int day = doc.m_nProgDay;
-    if (day < 1 || day > 31)
-        day = 26;
-    namespace chr = std::chrono;
-    const chr::year_month_day date{chr::sys_days{chr::year{year} / chr::month{month} / chr::day{1}} +
-                                   chr::days{day - 1}};
-    std::tm tm{};
-    tm.tm_year = static_cast<int>(date.year()) - 1900;
-    tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-    tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    char text[64] = {};
-    strftime_l(text, sizeof text, ResString(IDS_DATE_FORMAT).utf8_str(), &tm, cLocale);
-    return wxString::FromUTF8(text);
 }
 
 // Channel field k of a PLV page gets the engine's text for channel k, or
@@ -196,11 +152,8 @@ void CQVXConfigurationView::PageMembersToRecord()
 void CQVXConfigurationView::UpdateStatusDisplay()
 {
     const CQVXConfigurationDoc* doc = GetDocument();
-    m_strDeviceInfo = wxString::Format(ResString(IDS_DEVICE_INFO), static_cast<int>(static_cast<std::int32_t>(doc->m_dwDeviceId)),
-                                       doc->m_wHwRevision >> 8, doc->m_wHwRevision & 0xFF,
-                                       (doc->m_dwFwRevision >> 16) & 0xFF, (doc->m_dwFwRevision >> 8) & 0xFF,
-                                       doc->m_dwFwRevision & 0xFF, ProgrammedDate(*doc));
-    m_strTag = TagText(doc->m_szTag);
+    m_strDeviceInfo = DeviceInfoText(*doc);
+    m_strTag = PanelTagText(doc->m_szTag);
 
     // The engine's words for the last status it read.
     m_strDeviceStatus.clear();
@@ -210,6 +163,7 @@ void CQVXConfigurationView::UpdateStatusDisplay()
         ComposeStatusTexts();
 
     RecordToPages();
+    LogMonitorCycle();
 }
 
 void CQVXConfigurationView::RecordToPages()
@@ -247,31 +201,19 @@ void CQVXConfigurationView::RecordToPages()
 
 void CQVXConfigurationView::CheckRecord()
 {
-    CQVXConfigurationDoc* doc = GetDocument();
     // Each box is closed before the next check runs. Unlike the pages'
-    // checks these come without the warning sound.
-    if (doc->m_nAlarm1Delay > kMaxDelay) {
-        AfxMessageBox(FormatResString(IDS_ALARM_DELAY_RESET, "1"), MB_OK | MB_ICONEXCLAMATION);
-        if (m_pageAlarms)
+    // checks these come without the warning sound; the baud rate is put
+    // right silently, and the page's list keeps the index it shows.
+    CorrectRecord(*GetDocument(), [this](CheckedField field, const wxString& message) {
+        if (!message.empty())
+            AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+        if (field == CheckedField::Alarm1Delay && m_pageAlarms)
             m_pageAlarms->m_nDelay1 = 0;
-        doc->m_nAlarm1Delay = 0;
-    }
-    if (doc->m_nAlarm2Delay > kMaxDelay) {
-        AfxMessageBox(FormatResString(IDS_ALARM_DELAY_RESET, "2"), MB_OK | MB_ICONEXCLAMATION);
-        if (m_pageAlarms)
+        if (field == CheckedField::Alarm2Delay && m_pageAlarms)
             m_pageAlarms->m_nDelay2 = 0;
-        doc->m_nAlarm2Delay = 0;
-    }
-    // An address of 0 is left to the page's own check.
-    if (doc->m_nModbusAddress > kMaxAddress) {
-        AfxMessageBox(IDS_ADDRESS_RESET, MB_OK | MB_ICONEXCLAMATION);
-        doc->m_nModbusAddress = 1;
-        if (m_pageModbus)
+        if (field == CheckedField::ModbusAddress && m_pageModbus)
             m_pageModbus->m_nAddress = 1;
-    }
-    // Silently, and the page's list keeps the index it shows.
-    if (doc->m_nBaudRate > kMaxBaudIndex)
-        doc->m_nBaudRate = kDefaultBaudIndex;
+    });
 
     RefreshShowingPage(*this);
     UpdateData(false);

@@ -155,7 +155,12 @@ TEST_F(MainWindowTest, MenuHasNoSetIdentityAndTheDesignedTitles)
     ASSERT_EQ(bar->GetMenuCount(), std::size(titles));
     for (size_t i = 0; i < std::size(titles); ++i)
         EXPECT_EQ(bar->GetMenuLabelText(i), titles[i]);
-    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
+    // Upload, Download, and after a separator Compare with Device.
+    ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 4u);
+    EXPECT_EQ(bar->GetMenu(2)->FindItemByPosition(1)->GetId(), ID_TRANSFER_DOWNLOAD);
+    EXPECT_TRUE(bar->GetMenu(2)->FindItemByPosition(2)->IsSeparator());
+    EXPECT_EQ(bar->GetMenu(2)->FindItemByPosition(3)->GetItemLabelText(), "Compare with Device...");
+    EXPECT_EQ(bar->GetMenu(4)->FindItemByPosition(3)->GetItemLabelText(), "Log to CSV...");
     EXPECT_EQ(bar->FindItem(ID_FILE_NEW)->GetHelp(), "Set Default Configuration");
     EXPECT_EQ(Frame()->GetToolBar()->GetToolShortHelp(ID_MONITOR_BUTTON), "Monitor");
     EXPECT_EQ(Frame()->GetToolBar()->GetToolLongHelp(ID_MONITOR_BUTTON), "Monitor HART variables ");

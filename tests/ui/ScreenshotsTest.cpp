@@ -10,6 +10,7 @@
 #include "ui/dialogs/CDialogQVXDeviceID.h"
 #include "ui/dialogs/CDialogSerialPorts.h"
 #include "ui/dialogs/CDialogTarnwell.h"
+#include "ui/dialogs/CDialogCompareDevice.h"
 #include "ui/dialogs/CPLVInformation.h"
 #include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/MessageBoxes.h"
@@ -103,6 +104,12 @@ TEST_F(Screenshots, EveryWindow)
     DialogCOMPort port;
     port.m_nPort = 3;
     CaptureDialog(port, "com-port");
+    CDialogCompareDevice compare;
+    compare.m_strSummary = "3 fields differ between the record and the device.";
+    compare.m_lines = {"Number of Retries: in the record 7, in the device 3",
+                       "PLV 1 Alarm Input Out of Table Range: in the record Yes, in the device No",
+                       "Failed PLV's Register Value: in the record Preset to, in the device Hold Last"};
+    CaptureDialog(compare, "compare-with-device");
 }
 
 // Serial Ports with a simulated QVX on COM 1 and three USB adapters, one of

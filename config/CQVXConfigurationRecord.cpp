@@ -1,0 +1,346 @@
+#include "config/CQVXConfigurationRecord.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+#include "config/Archive.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr std::size_t kArchiveBufferSize = 4096;
+constexpr char kFailedToOpen[] = "Failed to open document.";
+constexpr char kFailedToSave[] = "Failed to save document.";
+constexpr char kUnexpectedFormat[] = "Unexpected file format.";
+
+// Length of the old layout, where every one-byte field takes a word.
+constexpr std::uint64_t kWordLayoutLength = 48;
+
+CQVXConfigurationRecord::Clock& ClockSlot()
+{
+    static CQVXConfigurationRecord::Clock clock;
+    return clock;
+}
+
+std::tm LocalNow()
+{
+    if (const auto& clock = ClockSlot())
+        return clock();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+bool ParentFolderExists(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty())
+        parent = ".";
+    return std::filesystem::is_directory(parent, ec);
+}
+
+// The framework's text for a failed file operation, %1 replaced by the file.
+std::string FileErrorText(int err, const std::string& path, const std::string& name,
+                          const char* fallback)
+{
+    const char* text = fallback;
+    switch (err) {
+    case ENOENT:
+        text = ParentFolderExists(path) ? "%1 was not found." : "%1 contains an incorrect path.";
+        break;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        text = "%1 contains an incorrect path.";
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        text = "Access to %1 was denied.";
+        break;
+    case EMFILE:
+    case ENFILE:
+        text = "%1 could not be opened because there are too many open files.";
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        text = "Disk full while accessing %1.";
+        break;
+    case EIO:
+        text = "A hardware I/O error was reported while accessing %1.";
+        break;
+    case EBUSY:
+    case ETXTBSY:
+        text = "A sharing violation occurred while accessing %1.";
+        break;
+    default:
+        break;
+    }
+    std::string message = text;
+    if (const auto at = message.find("%1"); at != std::string::npos)
+        message.replace(at, 2, name);
+    return message;
+}
+
+void ReportError(const std::string& message)
+{
+    ShowMessageBox(message, QVX_APP_NAME, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Opens a new file next to target that nobody else uses, with the permissions
+// a plain new file would get (or the target's, when it exists).
+int CreateTempBeside(const std::string& target, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path t(target);
+    const std::string folder = t.has_parent_path() ? t.parent_path().string() + "/" : std::string();
+    const std::string base = "." + t.filename().string() + "." + std::to_string(getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + base + std::to_string(++counter) + ".tmp";
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            struct stat st;
+            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                (void)::fchmod(fd, st.st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// 0 when the user may replace the file at `target` (or there is none), else
+// the errno to report. Renaming over a file needs only the folder's write
+// permission, so the file's own is asked for here, as writing it in place
+// would. Root passes that test for any file; a file that has no write
+// permission bit at all is refused to root as well, since nobody is meant
+// to write it.
+int MayReplace(const std::string& target)
+{
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;  // a new file, or one whose creation reports the error
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : 0;
+}
+
+// A symbolic link is kept: the file it points to is the one replaced.
+std::string ResolveLink(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec))
+        return path;
+    const auto resolved = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : resolved.string();
+}
+
+}  // namespace
+
+CQVXConfigurationRecord::CQVXConfigurationRecord()
+{
+    // Every field starts at zero through its initializer; the defaults go on top.
+    SetDefaults();
+}
+
+CQVXConfigurationRecord::Clock CQVXConfigurationRecord::SetClock(Clock clock)
+{
+    return std::exchange(ClockSlot(), std::move(clock));
+}
+
+std::tm CQVXConfigurationRecord::Today()
+{
+    return LocalNow();
+}
+
+void CQVXConfigurationRecord::SetDefaults()
+{
+    m_nHartRetries = 3;
+    m_bPLV1Disabled = 0;
+    m_bPLV2Disabled = 0;
+    m_nAlarm1Mode = ALARM_FAIL_SAFE;
+    m_nAlarm1Delay = 0;
+    m_nAlarm1Conditions = ALARM_COND_NO_HART;
+    m_nAlarm2Mode = ALARM_FAIL_SAFE;
+    m_nAlarm2Delay = 0;
+    m_nAlarm2Conditions = ALARM_COND_NO_HART;
+    m_nModbusAddress = 1;
+    m_nBaudRate = 5;  // 9600
+    m_nParity = 0;
+    m_nWordOrder = 1;
+    m_nFailResponse = 0;
+    m_fPresetValue = 0.0f;
+    m_dwDeviceId = 0;
+    std::memset(m_szTag, ' ', 8);
+    m_szTag[8] = 0;
+    std::memset(m_szModel, 0, sizeof m_szModel);
+    m_wHwRevision = 0;
+    m_wSwRevision = 0;
+    m_dwFwRevision = 0;
+
+    const std::tm today = LocalNow();
+    m_nProgDay = static_cast<std::uint8_t>(today.tm_mday);
+    m_nProgMonth = static_cast<std::uint8_t>(today.tm_mon + 1);
+    m_nProgYear = static_cast<std::uint8_t>(today.tm_year);
+}
+
+void CQVXConfigurationRecord::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nHartRetries << m_bPLV1Disabled << m_bPLV2Disabled
+           << m_nAlarm1Mode << m_nAlarm1Delay << m_nAlarm1Conditions
+           << m_nAlarm2Mode << m_nAlarm2Delay << m_nAlarm2Conditions
+           << m_nModbusAddress << m_nBaudRate << m_nWordOrder << m_nParity
+           << m_nFailResponse << m_fPresetValue;
+        ar.Write(m_szTag, 8);
+    } else if (ar.GetFileLength() == kWordLayoutLength) {
+        ReadWordLayout(ar);
+    } else {
+        ReadByteLayout(ar);
+    }
+}
+
+void CQVXConfigurationRecord::ReadByteLayout(CArchive& ar)
+{
+    // Each >> stores its field before the next read, which may throw.
+    ar >> m_nHartRetries >> m_bPLV1Disabled >> m_bPLV2Disabled
+       >> m_nAlarm1Mode >> m_nAlarm1Delay >> m_nAlarm1Conditions
+       >> m_nAlarm2Mode >> m_nAlarm2Delay >> m_nAlarm2Conditions
+       >> m_nModbusAddress >> m_nBaudRate >> m_nWordOrder >> m_nParity
+       >> m_nFailResponse >> m_fPresetValue;
+    for (int i = 0; i < 8; ++i)
+        m_szTag[i] = static_cast<char>(ar.ReadByte());
+    m_szTag[8] = 0;
+}
+
+void CQVXConfigurationRecord::ReadWordLayout(CArchive& ar)
+{
+    std::uint8_t* const fields[] = {
+        &m_nHartRetries, &m_bPLV1Disabled, &m_bPLV2Disabled,
+        &m_nAlarm1Mode, &m_nAlarm1Delay, &m_nAlarm1Conditions,
+        &m_nAlarm2Mode, &m_nAlarm2Delay, &m_nAlarm2Conditions,
+        &m_nModbusAddress, &m_nBaudRate, &m_nWordOrder, &m_nParity,
+        &m_nFailResponse,
+    };
+    // The high byte of every word is ignored.
+    for (std::uint8_t* field : fields)
+        *field = static_cast<std::uint8_t>(ar.ReadWord());
+    ar >> m_fPresetValue;
+    for (int i = 0; i < 8; ++i)
+        m_szTag[i] = static_cast<char>(ar.ReadWord());
+    m_szTag[8] = 0;
+}
+
+bool CQVXConfigurationRecord::ReadFile(const std::string& path, const std::function<void()>& reading)
+{
+    const std::string& name = path;
+
+    // Opened without waiting: a FIFO would block the open until some writer
+    // came. Only a plain file is read; a folder, a FIFO or a device is refused.
+    std::FILE* fp = nullptr;
+    int openError = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) {
+        openError = errno;
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        openError = EISDIR;
+        ::close(fd);
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(fp = fdopen(fd, "rb"))) {
+        openError = errno;
+        ::close(fd);
+    }
+    if (!fp) {
+        ReportError(FileErrorText(openError, path, name, kFailedToOpen));
+        return false;
+    }
+
+    if (reading)
+        reading();
+    std::string failure;
+    try {
+        CArchive ar(fp, CArchive::load, kArchiveBufferSize);
+        // An empty file is a valid document that changes nothing.
+        if (ar.GetFileLength() != 0)
+            Serialize(ar);
+        ar.Close();
+    } catch (const CArchiveException& e) {
+        if (e.m_cause == CArchiveException::fileError)
+            failure = FileErrorText(e.m_osError, path, name, kFailedToOpen);
+        else if (e.m_cause == CArchiveException::genericException)
+            failure = kFailedToOpen;
+        else
+            failure = kUnexpectedFormat;
+    }
+    std::fclose(fp);
+
+    if (!failure.empty()) {
+        ReportError(failure);
+        return false;
+    }
+    return true;
+}
+
+bool CQVXConfigurationRecord::WriteFile(const std::string& path)
+{
+    const std::string& name = path;
+    const std::string target = ResolveLink(path);
+
+    if (const int denied = MayReplace(target); denied != 0) {
+        ReportError(FileErrorText(denied, target, name, kFailedToSave));
+        return false;
+    }
+
+    // The document goes to a new file first and replaces the old one only
+    // once it is complete, so a failed save never leaves a half-written file.
+    std::string tempPath;
+    const int fd = CreateTempBeside(target, tempPath);
+    if (fd < 0) {
+        ReportError(FileErrorText(errno, target, name, kFailedToSave));
+        return false;
+    }
+    std::FILE* fp = fdopen(fd, "wb");
+    if (!fp) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        ReportError(FileErrorText(err, target, name, kFailedToSave));
+        return false;
+    }
+
+    int err = 0;  // errno of the first failure, -1 when there is none to name
+    try {
+        CArchive ar(fp, CArchive::store, kArchiveBufferSize);
+        Serialize(ar);
+        ar.Close();
+        if (fsync(fileno(fp)) != 0 && errno != EINVAL)
+            err = errno;
+    } catch (const CArchiveException& e) {
+        err = e.m_osError ? e.m_osError : -1;
+    }
+    if (std::fclose(fp) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && std::rename(tempPath.c_str(), target.c_str()) != 0)
+        err = errno;
+
+    if (err != 0) {
+        ::unlink(tempPath.c_str());
+        ReportError(FileErrorText(err, target, name, kFailedToSave));
+        return false;
+    }
+    return true;
+}
+

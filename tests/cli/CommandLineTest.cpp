@@ -1,0 +1,361 @@
+// qvx as a user runs it: a process of its own with no display, against the
+// simulated QVX through the registered link component; checked by its exit
+// status, its output and the simulator's record of frames and state.
+#include "tests/cli/QvxProcess.h"
+
+#include "config/CQVXConfigurationRecord.h"
+#include "engine/PointMap.h"
+#include "sim/QvxSimulator.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <signal.h>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.size() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+    return lines;
+}
+
+// The points written, in order, among the frames the simulator received.
+std::vector<std::uint16_t> WrittenPoints(const std::vector<std::vector<std::uint8_t>>& frames)
+{
+    std::vector<std::uint16_t> points;
+    for (const auto& frame : frames)
+        if (frame.size() >= 4 && (frame[0] & 0x80))
+            points.push_back(static_cast<std::uint16_t>(frame[1] << 8 | frame[2]));
+    return points;
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qvx-cli-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        std::filesystem::create_directories(home + "/ports");
+        std::filesystem::create_directories(home + "/config/Tarnwell");
+        setenv("HOME", home.c_str(), 1);
+        setenv("VESK_COM_REGISTRY", (home + "/classes.reg").c_str(), 1);
+        setenv("VESK_PORTS_DIR", (home + "/ports").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        const std::string command =
+            std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > '" + home + "/regsvr.log' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+
+        qvxsim::Options options;
+        options.comNumber = 3;
+        options.portsDir = home + "/ports";
+        sim = std::make_unique<qvxsim::Simulator>(options);
+        ASSERT_TRUE(sim->Start());
+        sim->FreezeChannels(true);
+    }
+
+    void TearDown() override
+    {
+        sim.reset();
+        std::filesystem::remove_all(home);
+    }
+
+    // A file of the record with `change` applied to the defaults.
+    std::string File(const std::string& name, const std::function<void(CQVXConfigurationRecord&)>& change = {})
+    {
+        CQVXConfigurationRecord record;
+        if (change)
+            change(record);
+        const std::string path = home + "/" + name;
+        EXPECT_TRUE(record.WriteFile(path));
+        return path;
+    }
+
+    // A file that holds exactly what the device holds.
+    std::string DeviceFile(const std::string& name)
+    {
+        const std::string path = home + "/" + name;
+        EXPECT_EQ(RunQvx({"upload", "--port", "3", "-o", path}).status, 0);
+        return path;
+    }
+
+    std::string home;
+    std::unique_ptr<qvxsim::Simulator> sim;
+};
+
+TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndTheShortUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"launch"},
+        {"upload", "--port", "0"},
+        {"upload", "--port", "1,x"},
+        {"upload", "--port", "5-3"},
+        {"upload", "--frobnicate"},
+        {"download", "--port", "3"},
+        {"report", "a.cfg"},
+        {"monitor", "--port", "3", "--plv", "3"},
+        {"monitor", "--port", "3", "--cycles", "2", "--seconds", "4"},
+        {"monitor", "--port", "3", "--seconds", "soon"},
+        {"show", "a.cfg", "--port", "3"},
+        {"upload", "--port", "3,4", "-o", "same.cfg"},
+    };
+    for (const auto& args : cases) {
+        const QvxResult r = RunQvx(args);
+        std::string shown;
+        for (const std::string& a : args)
+            shown += a + " ";
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_THAT(r.err, HasSubstr("Usage: qvx")) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+    EXPECT_TRUE(sim->ReceivedFrames().empty());
+}
+
+TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput)
+{
+    const QvxResult help = RunQvx({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, HasSubstr("qvx COMMAND"));
+    EXPECT_THAT(help.out, HasSubstr("Exit status"));
+    const QvxResult version = RunQvx({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("qvx ") + QVX_VERSION + "\n");
+}
+
+TEST_F(CommandLineTest, CommunicationFailuresEndWithStatusThreeAndTheWindowsTexts)
+{
+    struct Case {
+        const char* name;
+        std::function<void(qvxsim::Simulator&)> fault;
+        std::vector<std::string> args;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"silent device", [](qvxsim::Simulator& s) { s.SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Silence}); },
+         {"upload", "--port", "3"}, {"Upload Failure!!!"}},
+        {"another device type", [](qvxsim::Simulator& s) { s.SetValue(PT_DEVICE_TYPE, 57); },
+         {"identity", "--port", "3"}, {"The attached device is not a QVX."}},
+        {"no such port", [](qvxsim::Simulator&) {}, {"monitor", "--port", "9", "--cycles", "1"}, {"Upload Failure!!!"}},
+    };
+    for (const Case& c : cases) {
+        sim->ClearFaults();
+        sim->SetValue(PT_DEVICE_TYPE, 58);
+        c.fault(*sim);
+        const QvxResult r = RunQvx(c.args);
+        EXPECT_EQ(r.status, 3) << c.name << "\n" << r.err;
+        for (const std::string& text : c.texts)
+            EXPECT_THAT(r.err, HasSubstr(text)) << c.name;
+        // No progress line: standard error is not a terminal.
+        EXPECT_EQ(r.err.find('\r'), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(CommandLineTest, CompareNamesExactlyTheTwoFieldsThatDiffer)
+{
+    const std::string same = DeviceFile("same.cfg");
+    const QvxResult equal = RunQvx({"compare", same, "--port", "3"});
+    EXPECT_EQ(equal.status, 0) << equal.err;
+    EXPECT_EQ(equal.out, "");
+
+    CQVXConfigurationRecord record;
+    ASSERT_TRUE(record.ReadFile(same));
+    record.m_nHartRetries = 7;
+    record.m_nAlarm2Delay = 30;
+    const std::string differs = home + "/differs.cfg";
+    ASSERT_TRUE(record.WriteFile(differs));
+    const QvxResult r = RunQvx({"compare", differs, "--port", "3"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(Lines(r.out), ElementsAre("Number of Retries: file 7, device 3",
+                                          "PLV 2 Alarm Delay (s): file 30, device 0"));
+    const QvxResult json = RunQvx({"compare", differs, "--port", "3", "--json"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_THAT(json.out, HasSubstr("\"equal\":false"));
+    EXPECT_THAT(json.out, HasSubstr("{\"field\":\"Number of Retries\",\"key\":\"hart_retries\",\"file\":\"7\",\"device\":\"3\"}"));
+}
+
+TEST_F(CommandLineTest, DownloadWritesTheWindowsPointsInOrderOnlyWithYes)
+{
+    const std::string file = File("tank.cfg", [](CQVXConfigurationRecord& r) {
+        r.m_nHartRetries = 6;
+        r.m_nModbusAddress = 17;
+    });
+    // Not on a terminal and no --yes: refused, nothing written.
+    const QvxResult asked = RunQvx({"download", file, "--port", "3"});
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_THAT(asked.err, HasSubstr("--yes"));
+    EXPECT_TRUE(WrittenPoints(sim->ReceivedFrames()).empty());
+
+    const QvxResult r = RunQvx({"download", file, "--port", "3", "--yes"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(WrittenPoints(sim->ReceivedFrames()),
+                ElementsAre(PT_PROGRAM_DATE, PT_CONFIG_UPDATE, PT_PLV1_DISABLED, PT_PLV2_DISABLED, PT_HART_RETRIES,
+                            PT_ALARM1_MODE, PT_ALARM1_DELAY, PT_ALARM1_CONDITIONS, PT_ALARM2_MODE, PT_ALARM2_DELAY,
+                            PT_ALARM2_CONDITIONS, PT_MODBUS_ADDRESS, PT_MODBUS_BAUD, PT_MODBUS_WORD_ORDER,
+                            PT_MODBUS_PARITY, PT_MODBUS_FAIL_MODE, PT_MODBUS_PRESET, PT_TAG, PT_CONFIG_UPDATE));
+    EXPECT_EQ(sim->GetValue(PT_HART_RETRIES), 6u);
+    EXPECT_EQ(sim->GetValue(PT_MODBUS_ADDRESS), 17u);
+    EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
+}
+
+TEST_F(CommandLineTest, DownloadRefusesWhatTheWindowWouldCorrectOrRefuse)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CQVXConfigurationRecord&)> change;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"alarm delay", [](CQVXConfigurationRecord& r) { r.m_nAlarm1Delay = 200; }, "Alarm 1 delay > 120, set to 0 seconds."},
+        {"address", [](CQVXConfigurationRecord& r) { r.m_nModbusAddress = 250; }, "MODBUS address > 247, set to 1."},
+        {"no address", [](CQVXConfigurationRecord& r) { r.m_nModbusAddress = 0; }, "MODBUS address must be within the range 1-247"},
+        {"retries", [](CQVXConfigurationRecord& r) { r.m_nHartRetries = 0; }, "Number of retries must be within the range 1-9"},
+        {"baud rate", [](CQVXConfigurationRecord& r) { r.m_nBaudRate = 9; }, "baud rate"},
+        {"parity", [](CQVXConfigurationRecord& r) { r.m_nParity = 7; }, "configuration pages would change"},
+    };
+    for (const Case& c : cases) {
+        const QvxResult r = RunQvx({"download", File("bad.cfg", c.change), "--port", "3", "--yes"});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_THAT(r.err, HasSubstr(c.text)) << c.name;
+        EXPECT_THAT(r.err, HasSubstr("Nothing was written.")) << c.name;
+    }
+    EXPECT_TRUE(sim->ReceivedFrames().empty());
+}
+
+TEST_F(CommandLineTest, UploadWritesTheDevicesConfigurationAndShowReadsItBack)
+{
+    sim->SetValue(PT_ALARM2_DELAY, 45);
+    sim->SetBytes(PT_TAG, {'P', 'U', 'M', 'P', '7', 0, 0, 0});
+    const std::string file = home + "/pump.cfg";
+    const QvxResult r = RunQvx({"upload", "--port", "3", "-o", file, "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    CQVXConfigurationRecord record;
+    ASSERT_TRUE(record.ReadFile(file));
+    EXPECT_EQ(record.m_nAlarm2Delay, 45);
+    // The tag as the window's pages hand it back: blanks after its end.
+    EXPECT_STREQ(record.m_szTag, "PUMP7   ");
+
+    const QvxResult shown = RunQvx({"show", file});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_THAT(Lines(shown.out), ::testing::Contains("PLV 2 Alarm Delay (s): 45"));
+    EXPECT_THAT(Lines(shown.out), ::testing::Contains("QVX Tag: PUMP7"));
+    const QvxResult json = RunQvx({"show", file, "--json"});
+    EXPECT_THAT(json.out, HasSubstr("\"alarm2_delay\":\"45\""));
+    EXPECT_THAT(RunQvx({"show", home + "/missing.cfg"}).status, 1);
+}
+
+TEST_F(CommandLineTest, BenchOfPortsReportsEachUnderItsHeaderAndEndsWithTheWorst)
+{
+    const QvxResult r = RunQvx({"identity", "--port", "3", "--port", "4"});
+    EXPECT_EQ(r.status, 3);
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "== COM3 ==");
+    EXPECT_THAT(lines, ::testing::Contains("== COM4 =="));
+    EXPECT_THAT(lines, ::testing::Contains("Device ID: 123456"));
+    const QvxResult json = RunQvx({"identity", "--port", "3", "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_THAT(json.out, HasSubstr("{\"port\":3,\"device_id\":123456,"));
+    EXPECT_THAT(json.out, HasSubstr("\"plv1\":\"Manufacturer: "));
+
+    // One port: no header, only the command's own output. Without --port,
+    // the window's stored port.
+    std::ofstream(home + "/config/Tarnwell/QVX Configuration.conf") << "[Communications]\nComm Port=3\n";
+    const QvxResult one = RunQvx({"identity"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(Lines(one.out).front(), "Device ID: 123456");
+}
+
+TEST_F(CommandLineTest, MonitorWritesOneCompleteCsvRowPerCycle)
+{
+    const std::string csv = home + "/log.csv";
+    const QvxResult r = RunQvx({"monitor", "--port", "3", "--cycles", "3", "--csv", csv, "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(csv);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> lines = Lines(text.str());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("time,device status,PLV 1 status,PLV 2 status,PLV 1 Ch 0,PLV 1 Ch 0 status", 0), 0u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 68) << line;
+    // PLV 1 is the page shown: its values are in, PLV 2's cells are empty.
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex("20[0-9-]+T[0-9:]+[+-][0-9]{2}:[0-9]{2},QVX OK,PLV 1 OK,PLV 2 OK,"
+                                                  "[0-9.]+,OK,.*,,,,$"));
+    EXPECT_EQ(sim->RequestCount(PT_PLV2_VALUE), 0u);
+}
+
+TEST_F(CommandLineTest, InterruptEndsTheMonitorAfterTheCurrentCycleWithTheFileComplete)
+{
+    const std::string csv = home + "/night.csv";
+    std::thread interrupter;
+    const QvxResult r = RunQvx({"monitor", "--port", "3", "--seconds", "600", "--csv", csv, "--plv", "2"},
+                               [&](pid_t pid) {
+                                   interrupter = std::thread([pid, this] {
+                                       // Once the first cycle is in, in the middle of the second.
+                                       for (int i = 0; i < 1000 && sim->RequestCount(PT_PLV2_VALUE + 15) < 1; ++i)
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                                       kill(pid, SIGINT);
+                                   });
+                               });
+    interrupter.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(csv);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::vector<std::string> lines = Lines(text.str());
+    ASSERT_EQ(lines.size(), 3u) << text.str();
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 68) << line;
+    // The second cycle ran to its end: every PLV 2 channel was read twice.
+    EXPECT_EQ(sim->RequestCount(PT_PLV2_VALUE + 15), 2u);
+    // One JSON object per cycle; the module not shown is null.
+    const QvxResult json = RunQvx({"monitor", "--port", "3", "--cycles", "1", "--json", "--plv", "2"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    ASSERT_EQ(Lines(json.out).size(), 1u);
+    EXPECT_THAT(json.out, ::testing::MatchesRegex("\\{\"port\":3,\"time\":\"[^\"]+\",\"device_status\":\"QVX OK\","
+                                                  ".*\"plv1\":null,\"plv2\":\\[\\{\"value\":.*\"error\":null\\}\n"));
+}
+
+TEST_F(CommandLineTest, ReportWritesThePdfWithoutADisplay)
+{
+    const std::string file = File("tank.cfg");
+    const std::string pdf = home + "/tank.pdf";
+    const QvxResult r = RunQvx({"report", file, "--pdf", pdf});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+    const std::string text = home + "/tank.txt";
+    ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + text + "'").c_str()), 0);
+    std::ifstream in(text);
+    std::stringstream words;
+    words << in.rdbuf();
+    EXPECT_THAT(words.str(), HasSubstr("TARNWELL - QVX Configuration"));
+    EXPECT_THAT(words.str(), HasSubstr("tank.cfg"));
+    EXPECT_THAT(words.str(), HasSubstr("MODBUS Settings"));
+
+    const QvxResult unwritable = RunQvx({"report", file, "--pdf", home + "/missing/tank.pdf"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_THAT(unwritable.err, HasSubstr("The report could not be written to " + home + "/missing/tank.pdf: "));
+    const QvxResult itself = RunQvx({"report", file, "--pdf", file});
+    EXPECT_EQ(itself.status, 1);
+    EXPECT_THAT(itself.err, HasSubstr(file + " is the configuration file itself"));
+}
+
+}  // namespace

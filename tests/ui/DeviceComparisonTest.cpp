@@ -1,0 +1,107 @@
+// Transfer, Compare with Device and Monitoring, Log to CSV against the
+// simulated QVX: the comparison names the fields that differ and changes
+// nothing; the log gets a complete row per cycle and one for a failure.
+#include "tests/ui/ScriptedAnswers.h"
+#include "tests/ui/SimulatedQvx.h"
+
+#include "engine/PointMap.h"
+#include "res/Resource.h"
+
+#include <wx/listbox.h>
+#include <wx/stattext.h>
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <sstream>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.size() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+    return lines;
+}
+
+class DeviceComparisonTest : public SimulatedQvxProgram {
+protected:
+    void StartAndUpload()
+    {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    }
+};
+
+TEST_F(DeviceComparisonTest, CompareListsTheDifferingFieldsAndChangesNothing)
+{
+    StartAndUpload();
+    CQVXConfigurationDoc& record = *View()->GetDocument();
+    record.m_nHartRetries = 7;
+    record.m_nAlarm1Conditions |= ALARM_COND_BROKEN_WIRE;
+    const bool modified = record.IsModified();
+    sim->ClearReceivedFrames();
+
+    wxString summary;
+    std::vector<wxString> lines;
+    ModalScript script([&](wxDialog* dialog) {
+        summary = dynamic_cast<wxStaticText*>(dialog->FindWindow(IDC_COMPARE_SUMMARY))->GetLabel();
+        for (const wxString& line : dynamic_cast<wxListBox*>(dialog->FindWindow(IDC_COMPARE_LIST))->GetStrings())
+            lines.push_back(line);
+        ClickButton(dialog, wxID_OK);
+    });
+    View()->OnCompareWithDevice();
+    EXPECT_EQ(summary, "2 fields differ between the record and the device.");
+    EXPECT_THAT(lines, ElementsAre("Number of Retries: in the record 7, in the device 3",
+                                   "PLV 1 Alarm Broken Wire: in the record Yes, in the device No"));
+    EXPECT_EQ(record.m_nHartRetries, 7);
+    EXPECT_EQ(record.IsModified(), modified);
+    EXPECT_TRUE(View()->IsIdle());
+    // Reads only.
+    for (const auto& frame : sim->ReceivedFrames())
+        EXPECT_EQ(frame[0] & 0x80, 0);
+}
+
+TEST_F(DeviceComparisonTest, LogToCsvWritesACompleteRowPerCycleAndOneForTheFailure)
+{
+    StartAndUpload();
+    View()->OnMonitor();
+    const std::string csv = m_home + "/cycles.csv";
+    FileDialogAnswers answers({wxString::FromUTF8(csv)});
+    View()->OnLogToCsv();
+    ASSERT_TRUE(View()->IsLogging());
+    ASSERT_TRUE(RunEventsUntil([&] { return FileLines(csv).size() >= 3; }, 20000));
+    sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Silence});
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    EXPECT_FALSE(View()->IsLogging());
+
+    const std::vector<std::string> lines = FileLines(csv);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("time,device status,PLV 1 status,PLV 2 status,PLV 1 Ch 0,", 0), 0u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 68) << line;
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex(".*,QVX OK,PLV 1 OK,PLV 2 OK,[0-9.]+,OK,.*,$"));
+    EXPECT_THAT(lines.back(), ::testing::EndsWith(",Upload Failed; Bad Communication"));
+}
+
+TEST_F(DeviceComparisonTest, StoppingTheMonitoringClosesTheLog)
+{
+    StartAndUpload();
+    View()->OnMonitor();
+    const std::string csv = m_home + "/stopped.csv";
+    FileDialogAnswers answers({wxString::FromUTF8(csv)});
+    View()->OnLogToCsv();
+    ASSERT_TRUE(RunEventsUntil([&] { return FileLines(csv).size() >= 2; }, 20000));
+    View()->OnStop();
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    EXPECT_FALSE(View()->IsLogging());
+    const std::vector<std::string> lines = FileLines(csv);
+    EXPECT_GE(lines.size(), 2u);
+    EXPECT_THAT(lines.back(), ::testing::EndsWith(","));
+}
+
+}  // namespace
