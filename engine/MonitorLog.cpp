@@ -9,6 +9,9 @@
 #include "res/StringTable.h"
 
 #include <cerrno>
+#include <string>
+#include <string_view>
+
 #include <wx/tokenzr.h>
 
 namespace {
@@ -55,11 +58,12 @@ wxString IsoLocalTime(std::time_t time)
     localtime_r(&time, &local);
     char text[40] = {};
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-    std::string iso = text;
     // +0200 becomes +02:00.
-    if (iso.size() >= 5)
-        iso.insert(iso.size() - 2, ":");
-    return wxString::FromUTF8(iso);
+    const std::string_view written(text);
+    if (written.size() < 5)
+        return wxString::FromUTF8(text);
+    const size_t minutes = written.size() - 2;
+    return wxString::FromUTF8(std::string(written.substr(0, minutes)) + ":" + std::string(written.substr(minutes)));
 }
 
 wxString MonitorCsvHeader()
