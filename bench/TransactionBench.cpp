@@ -5,7 +5,8 @@
 //
 // The pty carries the request at once (there is no line to drain), so the
 // run is repeated with the simulator answering only after the response delay:
-// then the reply's own line time shows in full after the wait.
+// then the reply's own line time shows in full after the wait. Each run
+// measures TRANSACTIONS without a trace file and as many with VESK_TRACE.
 //
 //   vesk-transaction-bench [TRANSACTIONS] [REPLY_LATENCY_MS]
 #include "link/vesk_com.h"
@@ -85,31 +86,64 @@ int main(int argc, char** argv)
     for (int i = 0; i < 5; ++i)  // warm up: first open, page faults
         link->ReadU16(0x0061, &value, &code);
 
-    std::vector<double> times;
-    int failures = 0;
-    const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double wall0 = Seconds(CLOCK_MONOTONIC);
-    for (int i = 0; i < count; ++i) {
-        const double t0 = Seconds(CLOCK_MONOTONIC);
-        if (link->ReadU16(0x0061, &value, &code) != S_OK || code != 0 || value != 58)
-            ++failures;
-        times.push_back((Seconds(CLOCK_MONOTONIC) - t0) * 1000.0);
+    // Blocks of 25 transactions alternate between no trace file and VESK_TRACE
+    // naming one, so that both halves see the same drift of the machine. The
+    // trace ring is on in both.
+    struct Half {
+        const char* name;
+        std::vector<double> times;
+        double wall = 0;
+        double cpu = 0;
+        int failures = 0;
+    };
+    Half halves[2] = {{"without VESK_TRACE", {}}, {"with VESK_TRACE", {}}};
+    const std::string traceFile = dir + "/trace.txt";
+    constexpr int kBlock = 25;
+    for (int done = 0, block = 0; done < 2 * count; ++block) {
+        Half& half = halves[block % 2];
+        if (block % 2)
+            setenv("VESK_TRACE", traceFile.c_str(), 1);
+        else
+            unsetenv("VESK_TRACE");
+        const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double wall0 = Seconds(CLOCK_MONOTONIC);
+        for (int i = 0; i < kBlock && done < 2 * count; ++i, ++done) {
+            const double t0 = Seconds(CLOCK_MONOTONIC);
+            if (link->ReadU16(0x0061, &value, &code) != S_OK || code != 0 || value != 58)
+                ++half.failures;
+            half.times.push_back((Seconds(CLOCK_MONOTONIC) - t0) * 1000.0);
+        }
+        half.wall += Seconds(CLOCK_MONOTONIC) - wall0;
+        half.cpu += Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     }
-    const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
-    const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    unsetenv("VESK_TRACE");
     link->Release();
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);
+    size_t traceLines = 0;
+    if (FILE* f = std::fopen(traceFile.c_str(), "r")) {
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            traceLines += c == '\n';
+        std::fclose(f);
+    }
     std::filesystem::remove_all(dir);
 
-    std::sort(times.begin(), times.end());
-    const double mean = wall * 1000.0 / count;
-    std::printf("transactions:        %d (%d failed), simulator reply latency %s ms\n", count, failures,
-                latency.c_str());
     std::printf("floor:               %.2f ms  (10 bytes x 10 bits / 19200 + 20 ms response delay)\n", floorMs);
-    std::printf("wall per transaction: mean %.2f ms, median %.2f ms, p99 %.2f ms, max %.2f ms\n", mean,
-                times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back());
-    std::printf("mean - floor:        %+.2f ms\n", mean - floorMs);
-    std::printf("CPU time:            %.1f ms = %.2f %% of wall time\n", cpu * 1000.0, 100.0 * cpu / wall);
+    std::printf("simulator reply latency %s ms; trace file: %zu lines\n", latency.c_str(), traceLines);
+    int failures = 0;
+    for (Half& half : halves) {
+        std::vector<double>& times = half.times;
+        std::sort(times.begin(), times.end());
+        const double mean = half.wall * 1000.0 / double(times.size());
+        std::printf("%s:\n", half.name);
+        std::printf("  transactions:        %zu (%d failed)\n", times.size(), half.failures);
+        std::printf("  wall per transaction: mean %.2f ms, median %.2f ms, p99 %.2f ms, max %.2f ms\n", mean,
+                    times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)],
+                    times.back());
+        std::printf("  mean - floor:        %+.2f ms\n", mean - floorMs);
+        std::printf("  CPU time:            %.1f ms = %.2f %% of wall time\n", half.cpu * 1000.0,
+                    100.0 * half.cpu / half.wall);
+        failures += half.failures;
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -16,7 +16,10 @@
 //     its own timed from its start to its exit, against part 1's wall.
 // Each figure is printed as min / median / max.
 //
-//   qvx-upload-bench [RUNS]          (needs an X display, e.g. under xvfb-run)
+// With --trace-window the Communication Trace window is open and follows the
+// frames during the runs, for comparing with a run without it.
+//
+//   qvx-upload-bench [RUNS] [--trace-window]   (needs an X display, e.g. under xvfb-run)
 #include "bench/BenchHome.h"
 #include "engine/OperationCodes.h"
 #include "platform/MessageBox.h"
@@ -24,6 +27,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/CQVXConfigurationView.h"
+#include "ui/dialogs/CTraceWindow.h"
 
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -180,6 +184,7 @@ public:
         // wx's own complaints go to the terminal, not into a box nobody answers.
         delete wxLog::SetActiveTarget(new wxLogStderr);
         runs = argc > 1 ? std::max(1, std::atoi(argv[1].utf8_string().c_str())) : 3;
+        traceWindow = argc > 2 && argv[2] == "--trace-window";
         argc = 1;   // the program itself gets no arguments
         if (!Prepare() || !StartSimulator(false) || !CQVXConfigurationApp::OnInit())
             return false;
@@ -310,6 +315,8 @@ private:
 
     void NextRun(CQVXConfigurationView* view)
     {
+        if (traceWindow && part == Part::Quiet && done == 0)
+            CTraceWindow::ShowFor(GetTopWindow());
         if (done == runs) {
             done = 0;
             part = static_cast<Part>(static_cast<int>(part) + 1);
@@ -447,6 +454,7 @@ private:
     int runs = 3;
     int done = 0;
     Part part = Part::Quiet;
+    bool traceWindow = false;
     wxTimer probe;
     wxTimer poll;
     CMenuUser user;

@@ -425,6 +425,8 @@ bool COperationEngine::MonitorChannels(int plv)
     }
     if (g_nChannel >= 16) {
         (first ? m_bPLV1ValuesValid : m_bPLV2ValuesValid) = true;
+        m_nMonitorPassPLV = plv;
+        ++m_nMonitorPasses;
         g_nChannel = 0;
         NextStep(after, afterProgress, kStepDelay);
         return true;

@@ -120,6 +120,11 @@ public:
     bool m_bPLV1ValuesValid = false;
     bool m_bPLV2ValuesValid = false;
     float m_fPLV1Values[16] = {};
+    // Complete passes over a module's 16 channels while monitoring, and the
+    // module of the last one: a window that follows the values (Trends)
+    // takes a sample whenever the count moves.
+    std::uint64_t m_nMonitorPasses = 0;
+    int m_nMonitorPassPLV = 0;
     float m_fPLV2Values[16] = {};
     std::uint16_t m_wPLV1Status[16] = {};
     std::uint16_t m_wPLV2Status[16] = {};

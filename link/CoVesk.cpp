@@ -1,6 +1,7 @@
 #include "link/CoVesk.h"
 
 #include "link/ContextWait.h"
+#include "link/Trace.h"
 
 #include <termios.h>
 #include <time.h>
@@ -40,6 +41,7 @@ int64_t NowNs()
 CoVesk::CoVesk(IUnknown* outer) : outer_(outer ? outer : &inner_)
 {
     inner_.self = this;
+    trace_.self = this;
     ++g_veskObjects;
 }
 
@@ -59,6 +61,8 @@ HRESULT CoVesk::Inner::QueryInterface(REFIID riid, void** ppv)
         *ppv = static_cast<IUnknown*>(this);
     } else if (riid == IID_ICoVesk) {
         *ppv = static_cast<ICoVesk*>(self);
+    } else if (riid == IID_ICoVeskTrace) {
+        *ppv = static_cast<ICoVeskTrace*>(&self->trace_);
     } else {
         *ppv = nullptr;
         return E_NOINTERFACE;
@@ -219,6 +223,7 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
         reply->resize(1 + got);
         if (!IsStaleReply(*reply, request, m_tunnel))
             break;
+        trace::Late(m_port, *reply);
         if (lastLook) {
             reply->clear();
             *resultCode = VESK_RC_NO_DATA;
@@ -244,9 +249,11 @@ HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode
     m_inTransaction = true;
     for (unsigned attempt = 0; attempt <= m_retries; ++attempt) {
         hr = SendFrame(request);
+        trace::Sent(m_port, request, attempt + 1, hr);
         if (hr == S_OK) {
             WaitPumping(m_responseDelay);
             hr = ReceiveFrame(request, reply, resultCode);
+            trace::Received(m_port, *reply, attempt + 1, hr, *resultCode);
             if (hr == S_OK && *resultCode == 0)
                 break;
         }

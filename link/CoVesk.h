@@ -79,6 +79,18 @@ private:
         ULONG STDMETHODCALLTYPE Release() override;
     };
 
+    // ICoVeskTrace, whose frames come from the process's trace ring
+    // (CoVeskTrace.cpp); its IUnknown is the object's.
+    struct TraceAccess final : ICoVeskTrace {
+        CoVesk* self = nullptr;
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+        ULONG STDMETHODCALLTYPE AddRef() override;
+        ULONG STDMETHODCALLTYPE Release() override;
+        HRESULT STDMETHODCALLTYPE ReadFrames(uint64_t after, ULONG capacity, VeskTraceFrame* frames,
+                                             ULONG* count) override;
+        HRESULT STDMETHODCALLTYPE get_lastSequence(uint64_t* pVal) override;
+    };
+
     // Held by every method that runs a transaction: a handler dispatched
     // during its waits may drop the caller's last reference, and the object
     // must outlive the call that is still running in it.
@@ -98,6 +110,7 @@ private:
     HRESULT LineFailed(int err);
 
     Inner inner_;
+    TraceAccess trace_;
     IUnknown* outer_;
     std::atomic<ULONG> m_refs{1};
 

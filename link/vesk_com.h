@@ -1,6 +1,6 @@
 // Public interface of the vesk_com link component: the class, interface and
-// type library identifiers, the ICoVesk function table, and the HRESULTs and
-// one-byte result codes its methods return.
+// type library identifiers, the ICoVesk function table, the HRESULTs and
+// one-byte result codes its methods return, and the frame trace (ICoVeskTrace).
 #pragma once
 
 #include "platform/com/Com.h"
@@ -8,6 +8,7 @@
 extern "C" {
 extern const CLSID CLSID_CoVesk;
 extern const IID IID_ICoVesk;
+extern const IID IID_ICoVeskTrace;
 extern const GUID LIBID_VESK_COMLib;
 }
 
@@ -74,4 +75,40 @@ struct ICoVesk : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE put_retries(BYTE newVal) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_tunnel(USHORT* pVal) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_tunnel(USHORT newVal) = 0;
+};
+
+// ---- Frame trace ----------------------------------------------------------
+// Every frame the library sends or receives, in one ring for the whole
+// process (all objects share it). Reached by QueryInterface on any CoVesk.
+
+// What a trace line records.
+constexpr uint8_t VESK_TRACE_TX = 1;       // a request as sent
+constexpr uint8_t VESK_TRACE_RX = 2;       // the reply to it, checked: vesk_code says how
+constexpr uint8_t VESK_TRACE_TIMEOUT = 3;  // no reply within the time-out (vesk_code 135)
+constexpr uint8_t VESK_TRACE_LATE = 4;     // a reply to an earlier request, read past
+constexpr uint8_t VESK_TRACE_FAIL = 5;     // the port failed while sending or reading (hr)
+
+constexpr unsigned VESK_TRACE_MAX_BYTES = 128;  // a frame's count byte allows no more
+
+struct VeskTraceFrame {
+    uint64_t sequence;  // 1 for the process's first frame, one up per line
+    int64_t timeUs;     // CLOCK_MONOTONIC in microseconds
+    HRESULT hr;         // S_OK but for VESK_TRACE_FAIL
+    BYTE port;          // COM port number
+    BYTE kind;          // VESK_TRACE_TX ... VESK_TRACE_FAIL
+    BYTE vesk_code;     // result code of a reply, time-out or failure
+    BYTE attempt;       // 1 for the first try of a transaction, 0 for a late reply
+    BYTE size;          // bytes used in data
+    BYTE data[VESK_TRACE_MAX_BYTES];
+};
+
+// Slots 3 and 4 follow IUnknown's three, in the order of vesk_com.idl.
+struct ICoVeskTrace : IUnknown {
+    // Copies the frames numbered above `after`, oldest first, at most
+    // `capacity` of them; `*count` says how many. Frames the ring has already
+    // dropped are skipped: a gap in the numbers shows where.
+    virtual HRESULT STDMETHODCALLTYPE ReadFrames(uint64_t after, ULONG capacity, VeskTraceFrame* frames,
+                                                 ULONG* count) = 0;
+    // The number of the newest frame, 0 before the first.
+    virtual HRESULT STDMETHODCALLTYPE get_lastSequence(uint64_t* pVal) = 0;
 };

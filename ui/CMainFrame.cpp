@@ -9,6 +9,8 @@
 #include "ports/UdevPortEnumerator.h"
 #include "ui/CQVXDocManager.h"
 #include "ui/dialogs/CDialogSerialPorts.h"
+#include "ui/dialogs/CTraceWindow.h"
+#include "ui/dialogs/CTrendsWindow.h"
 #include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/ResourceImages.h"
 #include "ui/kit/Accessibility.h"
@@ -18,6 +20,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <vector>
 
@@ -68,6 +71,18 @@ bool CMainFrame::Create(wxDocManager* manager)
         item->GetMenu()->Destroy(item);
     manager->FileHistoryUseMenu(GetMenuBar()->GetMenu(0));
     SetPortEnumerator(std::make_unique<UdevPortEnumerator>());
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CTraceWindow::ShowFor(this); }, ID_VIEW_COMMUNICATION_TRACE);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            auto* view = dynamic_cast<CQVXConfigurationView*>(GetDocumentManager()->GetCurrentView());
+            if (!view)
+                return;
+            // The view goes before this window's children when the program closes.
+            wxWeakRef<CQVXConfigurationView> engine(view);
+            CTrendsWindow::ShowFor(this, [engine]() -> const COperationEngine* { return engine.get(); });
+        },
+        ID_MONITORING_TRENDS);
     return true;
 }
 

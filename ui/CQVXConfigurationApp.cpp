@@ -18,6 +18,7 @@
 #include <wx/fileconf.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
 #include <cstdio>
@@ -39,6 +40,18 @@ namespace {
 constexpr char kCommSection[] = "Communications";
 constexpr char kCommPort[] = "Comm Port";
 constexpr char kManualSection[] = "User Manual";
+
+// The manual that the build and the installation put beside the program:
+// PREFIX/share/qvx-configuration/qvx-manual.pdf for PREFIX/bin/qvx-configuration.
+wxString InstalledManualPath()
+{
+    wxFileName path(wxStandardPaths::Get().GetExecutablePath());
+    path.RemoveLastDir();
+    path.AppendDir("share");
+    path.AppendDir("qvx-configuration");
+    path.SetFullName("qvx-manual.pdf");
+    return path.GetFullPath();
+}
 constexpr char kSettingsSection[] = "Settings";
 constexpr char kPreviewPages[] = "PreviewPages";
 
@@ -247,7 +260,7 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
 
     // 12. How the manual is opened.
     g_strManualAction = GetProfileString(kManualSection, "Action", "open");
-    g_strManualFile = GetProfileString(kManualSection, "File", "rdl_man.pdf");
+    g_strManualFile = GetProfileString(kManualSection, "File", InstalledManualPath());
     g_strManualParameters = GetProfileString(kManualSection, "Parameters", wxString());
     g_strManualDirectory = GetProfileString(kManualSection, "Directory", wxString());
 

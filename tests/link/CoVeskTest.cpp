@@ -1,6 +1,7 @@
 // The link component as a client sees it: registered with vesk-regsvr,
 // created by program identifier, driven through its function table, against
 // the simulated gateway on a pseudo-terminal.
+#include "link/TraceLine.h"
 #include "link/vesk_com.h"
 #include "platform/com/ClassRegistry.h"
 #include "sim/QvxSimulator.h"
@@ -17,12 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -465,6 +468,152 @@ TEST_F(CoVeskTest, LateReplyIsReadPastByTheNextRequest)
     }
 }
 
+// The process's trace ring through ICoVeskTrace, as the program's trace window reads it.
+std::vector<VeskTraceFrame> TraceSince(ICoVesk* link, uint64_t after)
+{
+    ICoVeskTrace* trace = nullptr;
+    if (link->QueryInterface(IID_ICoVeskTrace, reinterpret_cast<void**>(&trace)) != S_OK)
+        return {};
+    std::vector<VeskTraceFrame> frames(64);
+    ULONG count = 0;
+    trace->ReadFrames(after, ULONG(frames.size()), frames.data(), &count);
+    trace->Release();
+    frames.resize(count);
+    return frames;
+}
+
+uint64_t LastTraced(ICoVesk* link)
+{
+    ICoVeskTrace* trace = nullptr;
+    uint64_t last = 0;
+    if (link->QueryInterface(IID_ICoVeskTrace, reinterpret_cast<void**>(&trace)) == S_OK) {
+        trace->get_lastSequence(&last);
+        trace->Release();
+    }
+    return last;
+}
+
+std::vector<uint8_t> BytesOf(const VeskTraceFrame& f) { return {f.data, f.data + f.size}; }
+
+// Each attempt is a TX line with the bytes the device received, then its
+// outcome: the reply with its result code, a time-out, or a late reply read past.
+TEST_F(CoVeskTest, TraceShowsEveryAttemptAndItsOutcome)
+{
+    struct Line {
+        uint8_t kind;
+        uint8_t code;
+        uint8_t attempt;
+    };
+    struct Case {
+        const char* what;
+        Fault fault;
+        BYTE retries;
+        std::vector<Line> lines;
+    };
+    Fault twoErrors{FaultKind::ErrorCode, 3};
+    twoErrors.times = 2;
+    Fault late{FaultKind::Delay};
+    late.delayMs = 600;  // past the 500 ms first-byte time-out
+    late.times = 1;
+    const Case cases[] = {
+        {"answered", {}, 0, {{VESK_TRACE_TX, 0, 1}, {VESK_TRACE_RX, 0, 1}}},
+        {"answered at the third try",
+         twoErrors,
+         3,
+         {{VESK_TRACE_TX, 0, 1},
+          {VESK_TRACE_RX, 3, 1},
+          {VESK_TRACE_TX, 0, 2},
+          {VESK_TRACE_RX, 3, 2},
+          {VESK_TRACE_TX, 0, 3},
+          {VESK_TRACE_RX, 0, 3}}},
+        {"bad checksum", {FaultKind::BadChecksum}, 0, {{VESK_TRACE_TX, 0, 1}, {VESK_TRACE_RX, VESK_RC_CHECKSUM, 1}}},
+        {"silent", {FaultKind::Silence}, 0, {{VESK_TRACE_TX, 0, 1}, {VESK_TRACE_TIMEOUT, VESK_RC_NO_DATA, 1}}},
+        // The late reply to 0x0061 arrives while 0x0068 is read.
+        {"late",
+         late,
+         0,
+         {{VESK_TRACE_TX, 0, 1},
+          {VESK_TRACE_TIMEOUT, VESK_RC_NO_DATA, 1},
+          {VESK_TRACE_TX, 0, 1},
+          {VESK_TRACE_LATE, 0, 0},
+          {VESK_TRACE_RX, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim->ClearFaults();
+        sim->SetFault(0x0061, c.fault);
+        sim->ClearReceivedFrames();
+        link->put_retries(c.retries);
+        const uint64_t before = LastTraced(link);
+        USHORT value = 0;
+        link->ReadU16(0x0061, &value, &code);
+        if (c.fault.kind == FaultKind::Delay)
+            link->ReadU16(0x0068, &value, &code);
+
+        const std::vector<VeskTraceFrame> frames = TraceSince(link, before);
+        ASSERT_EQ(frames.size(), c.lines.size());
+        std::vector<std::vector<uint8_t>> sent;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(frames[i].sequence, before + 1 + i);
+            EXPECT_EQ(frames[i].port, 1);
+            EXPECT_EQ(frames[i].kind, c.lines[i].kind);
+            EXPECT_EQ(frames[i].vesk_code, c.lines[i].code);
+            EXPECT_EQ(frames[i].attempt, c.lines[i].attempt);
+            if (i > 0) {
+                EXPECT_GE(frames[i].timeUs, frames[i - 1].timeUs);
+            }
+            if (frames[i].kind == VESK_TRACE_TX)
+                sent.push_back(BytesOf(frames[i]));
+            // A time-out has no bytes; a reply, late or not, has its own.
+            EXPECT_EQ(frames[i].size == 0, frames[i].kind == VESK_TRACE_TIMEOUT);
+        }
+        EXPECT_EQ(sent, sim->ReceivedFrames());
+    }
+    sim->ClearFaults();
+}
+
+// VESK_TRACE appends one line per frame; a file that cannot be written is
+// reported once and the transfers go on as before.
+TEST_F(CoVeskTest, TraceFileGetsOneLinePerFrameAndAFailingFileIsReportedOnce)
+{
+    const std::string path = g_env->dir + "/trace.txt";
+    {
+        std::ofstream(path) << "kept\n";  // appended to, never truncated
+    }
+    setenv("VESK_TRACE", path.c_str(), 1);
+    const uint64_t before = LastTraced(link);
+    USHORT value = 0;
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    EXPECT_EQ(link->WriteU8(0x0503, 4, &code), S_OK);
+    const std::vector<VeskTraceFrame> frames = TraceSince(link, before);
+    ASSERT_EQ(frames.size(), 4u);
+    std::vector<std::string> expected{"kept"};
+    for (const VeskTraceFrame& f : frames)
+        expected.push_back(FormatTraceLine(f));
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_NE(lines[1].find("  COM1  TX       03 00 61 9C  attempt 1"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("  COM1  RX       05 00 61 00 3A "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("  code 0, attempt 1"), std::string::npos) << lines[2];
+
+    setenv("VESK_TRACE", (g_env->dir + "/no such folder/trace.txt").c_str(), 1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+        EXPECT_EQ(code, 0);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("VESK_TRACE");
+    EXPECT_NE(err.find("no such folder/trace.txt"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 TEST_F(CoVeskTest, WaitDispatchesPendingEvents)
 {
     int ticks = 0;
@@ -725,13 +874,15 @@ TEST(CoVeskObject, EmbeddedTypeLibraryMatchesTheHeader)
     EXPECT_EQ(idl.size(), size);
     auto bare = [](const GUID& g) { std::string s = GuidToString(g); return s.substr(1, s.size() - 2); };
     EXPECT_NE(idl.find("uuid(" + bare(IID_ICoVesk) + ")"), std::string::npos);
+    EXPECT_NE(idl.find("uuid(" + bare(IID_ICoVeskTrace) + ")"), std::string::npos);
     EXPECT_NE(idl.find("uuid(" + bare(CLSID_CoVesk) + ")"), std::string::npos);
     EXPECT_NE(idl.find("uuid(" + bare(LIBID_VESK_COMLib) + ")"), std::string::npos);
     // Methods in slot order.
     const char* members[] = {"ReadU8",   "ReadU16",   "ReadU24",   "ReadU32",    "ReadFloat", "ReadBytes",
                              "WriteU8",  "WriteU16",  "WriteU24",  "WriteU32",   "WriteFloat", "WriteBytes",
                              "Check",    "] HRESULT baud", "] HRESULT port", "] HRESULT responseDelay",
-                             "] HRESULT exclusive", "] HRESULT retries", "] HRESULT tunnel"};
+                             "] HRESULT exclusive", "] HRESULT retries", "] HRESULT tunnel",
+                             "HRESULT ReadFrames", "] HRESULT lastSequence"};
     size_t at = 0;
     for (const char* member : members) {
         const size_t found = idl.find(member, at);

@@ -5,6 +5,8 @@
 #include "ui/kit/ResourceImages.h"
 #include "ui/kit/ShellOpen.h"
 
+#include <wx/stdpaths.h>
+
 #include <filesystem>
 
 namespace {
@@ -44,6 +46,20 @@ TEST_F(ManualTest, FailingProgramGivesMessage257AndNoShellSeesTheFileName)
     OpenUserManual();
     ASSERT_TRUE(RunEventsUntil([this] { return !m_boxes.boxes.empty(); }));
     EXPECT_EQ(m_boxes.boxes[0].text, "The QVX User Manual could not be opened.");
+}
+
+TEST_F(ManualTest, WithoutStoredSettingsTheInstalledManualBesideTheProgramIsOpened)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_strManualAction, "open");
+    const std::filesystem::path file(g_strManualFile.utf8_string());
+    EXPECT_TRUE(file.is_absolute()) << file;
+    // PREFIX/bin/PROGRAM and PREFIX/share/qvx-configuration/qvx-manual.pdf, in the build tree as installed.
+    const std::filesystem::path prefix =
+        std::filesystem::path(wxStandardPaths::Get().GetExecutablePath().utf8_string()).parent_path().parent_path();
+    EXPECT_EQ(file, prefix / "share" / "qvx-configuration" / "qvx-manual.pdf");
+    EXPECT_TRUE(g_strManualParameters.empty());
+    EXPECT_TRUE(g_strManualDirectory.empty());
 }
 
 TEST_F(ManualTest, StoredManualSettingsAreReadAtStart)

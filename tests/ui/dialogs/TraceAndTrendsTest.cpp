@@ -1,0 +1,300 @@
+// The communication trace and trends windows against the simulated QVX: the
+// trace of a whole upload frame for frame against what the device received,
+// Pause, Clear and Save as Text, errors and retries marked; the trends'
+// samples per monitoring pass, legend and autoscale. With QVX_SCREENSHOT_DIR
+// set, pictures of both windows at work.
+#include "tests/ui/SimulatedQvx.h"
+
+#include "engine/PointMap.h"
+#include "link/TraceLine.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/dialogs/CTraceWindow.h"
+#include "ui/dialogs/CTrendsWindow.h"
+#include "res/Resource.h"
+
+#include <gtk/gtk.h>
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <string>
+
+namespace {
+
+using Frames = std::vector<std::vector<std::uint8_t>>;
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void Command(wxWindow* frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(event);
+}
+
+void Capture(wxWindow* window, const std::string& file)
+{
+    RunEventsFor(300);
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->GetHandle());
+    ASSERT_NE(gdkWindow, nullptr);
+    GdkPixbuf* picture = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, gdk_window_get_width(gdkWindow),
+                                                    gdk_window_get_height(gdkWindow));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(gdk_pixbuf_save(picture, file.c_str(), "png", nullptr, nullptr));
+    g_object_unref(picture);
+}
+
+class TraceAndTrendsTest : public SimulatedQvxProgram {
+protected:
+    void StartAndUpload()
+    {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    }
+
+    CTraceWindow* OpenTrace()
+    {
+        Command(Frame(), ID_VIEW_COMMUNICATION_TRACE);
+        return dynamic_cast<CTraceWindow*>(wxWindow::FindWindowByName("QVXCommunicationTrace", Frame()));
+    }
+
+    CTrendsWindow* OpenTrends()
+    {
+        Command(Frame(), ID_MONITORING_TRENDS);
+        return dynamic_cast<CTrendsWindow*>(wxWindow::FindWindowByName("QVXTrends", Frame()));
+    }
+
+    static Frames Sent(const CTraceWindow& trace)
+    {
+        Frames sent;
+        for (const CTraceWindow::Row& row : trace.Rows())
+            if (row.kind == VESK_TRACE_TX)
+                sent.emplace_back(row.bytes.begin(), row.bytes.end());
+        return sent;
+    }
+};
+
+// The start-up upload, traced both in the window and in the VESK_TRACE file:
+// every request the device received, in order, each answered at the first try.
+TEST_F(TraceAndTrendsTest, FullUploadTraceIsFrameForFrameWhatTheDeviceReceived)
+{
+    const std::string file = m_home + "/upload-trace.txt";
+    setenv("VESK_TRACE", file.c_str(), 1);
+    StartAndUpload();
+    unsetenv("VESK_TRACE");
+    CTraceWindow* trace = OpenTrace();
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(OpenTrace(), trace);  // the one window, raised again
+    trace->Poll();
+
+    const Frames received = sim->ReceivedFrames();
+    ASSERT_GT(received.size(), 40u);
+    EXPECT_EQ(Sent(*trace), received);
+    const auto& rows = trace->Rows();
+    ASSERT_EQ(rows.size(), 2 * received.size());
+    for (size_t i = 0; i < rows.size(); i += 2) {
+        EXPECT_EQ(rows[i + 1].kind, VESK_TRACE_RX) << i;
+        EXPECT_EQ(rows[i + 1].code, 0) << i;
+        EXPECT_EQ(rows[i + 1].attempt, 1) << i;
+        EXPECT_EQ(rows[i].port, 3) << i;
+    }
+    EXPECT_EQ(trace->List()->GetItemCount(), long(rows.size()));
+
+    // The file says the same, line for line, in the same words as Save as Text.
+    const std::vector<std::string> lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(lines[i], FormatTraceLine(CTraceWindow::ToFrame(rows[i]))) << i;
+}
+
+TEST_F(TraceAndTrendsTest, PauseKeepsCollectingClearEmptiesSaveWritesTheLines)
+{
+    StartAndUpload();
+    CTraceWindow* trace = OpenTrace();
+    ASSERT_NE(trace, nullptr);
+    trace->Clear();
+    EXPECT_EQ(trace->List()->GetItemCount(), 0);
+
+    // A device that answers the device-type read only at the third try.
+    qvxsim::Fault silent{qvxsim::FaultKind::Silence};
+    silent.times = 2;
+    sim->SetFault(PT_DEVICE_TYPE, silent);
+    trace->SetPaused(true);
+    Command(Frame(), ID_TRANSFER_UPLOAD);
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    trace->Poll();
+    EXPECT_EQ(trace->List()->GetItemCount(), 0);  // paused: kept, not shown
+    ASSERT_GT(trace->Rows().size(), 6u);
+    trace->SetPaused(false);
+    EXPECT_EQ(trace->List()->GetItemCount(), long(trace->Rows().size()));
+
+    // The first exchange: two time-outs, then the answer; errors and retries stand out.
+    const auto& rows = trace->Rows();
+    const uint8_t kinds[] = {VESK_TRACE_TX, VESK_TRACE_TIMEOUT, VESK_TRACE_TX, VESK_TRACE_TIMEOUT, VESK_TRACE_TX,
+                             VESK_TRACE_RX};
+    const uint8_t attempts[] = {1, 1, 2, 2, 3, 3};
+    for (long i = 0; i < 6; ++i) {
+        EXPECT_EQ(rows[i].kind, kinds[i]) << i;
+        EXPECT_EQ(rows[i].attempt, attempts[i]) << i;
+        const wxItemAttr* attr = trace->List()->OnGetItemAttr(i);
+        const bool marked = kinds[i] == VESK_TRACE_TIMEOUT || attempts[i] > 1;
+        EXPECT_EQ(attr != nullptr, marked) << i;
+    }
+    EXPECT_EQ(trace->List()->OnGetItemText(1, 2), "TIMEOUT");
+    EXPECT_EQ(trace->List()->OnGetItemText(1, 4), "code 135, attempt 1");
+    EXPECT_EQ(trace->List()->OnGetItemText(0, 3), wxString(TraceHex(CTraceWindow::ToFrame(rows[0]))));
+    EXPECT_EQ(trace->List()->OnGetItemAttr(6), nullptr);  // an ordinary exchange
+
+    const std::string saved = m_home + "/saved.txt";
+    ASSERT_TRUE(trace->SaveText(saved));
+    const std::vector<std::string> lines = ReadLines(saved);
+    ASSERT_EQ(lines.size(), rows.size());
+    EXPECT_EQ(lines[1], FormatTraceLine(CTraceWindow::ToFrame(rows[1])));
+    EXPECT_FALSE(trace->SaveText(m_home + "/no such folder/saved.txt"));
+
+    trace->Clear();
+    EXPECT_TRUE(trace->Rows().empty());
+    EXPECT_EQ(trace->List()->GetItemCount(), 0);
+}
+
+// One sample per complete pass over the shown module's channels; the value
+// axis follows the shown channels while autoscaling and stays put without.
+TEST_F(TraceAndTrendsTest, TrendsSampleEachMonitoringPassOfTheShownModule)
+{
+    for (int k = 0; k < 16; ++k)
+        sim->SetFloat(PT_PLV1_VALUE + k, 1.5f * float(k));
+    sim->SetFloat(PT_PLV1_VALUE + 3, std::numeric_limits<float>::quiet_NaN());
+    StartAndUpload();
+    CTrendsWindow* trends = OpenTrends();
+    ASSERT_NE(trends, nullptr);
+    ASSERT_TRUE(View()->m_pageHart->m_plvSheet->SetActivePage(0));
+    View()->OnMonitor();
+    const auto& samples = trends->History().Samples(1);
+    ASSERT_TRUE(RunEventsUntil([&] { return samples.size() >= 2; }, 20000));
+    View()->OnStop();
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 5000));
+    EXPECT_TRUE(trends->History().Samples(2).empty());
+    EXPECT_EQ(trends->ShownPLV(), 1);
+    EXPECT_FLOAT_EQ(samples.back().values[15], 22.5f);
+    EXPECT_TRUE(std::isnan(samples.back().values[3]));
+    EXPECT_LT(samples.front().time, samples.back().time);
+
+    const double now = samples.back().time;
+    trends->Poll(now);
+    AxisScale axis = trends->Chart()->ValueAxis();
+    EXPECT_LE(axis.first, 0.0);
+    EXPECT_GE(axis.last, 22.5);
+    for (int k = 0; k < 16; ++k)
+        trends->ShowChannel(k, k == 2);  // 3.0 alone
+    axis = trends->Chart()->ValueAxis();
+    EXPECT_LE(axis.first, 3.0);
+    EXPECT_GE(axis.last, 3.0);
+    EXPECT_LT(axis.last - axis.first, 2.0);
+    trends->SetAutoscale(false);
+    trends->ShowChannel(15, true);
+    EXPECT_EQ(trends->Chart()->ValueAxis().last, axis.last);
+}
+
+TEST(TrendScale, RoundStepsAroundTheValues)
+{
+    struct Case {
+        double low, high;
+        double first, step, last;
+    };
+    const Case cases[] = {
+        {0, 22.5, 0, 5, 25},
+        {3, 3, 2.7, 0.1, 3.3},     // one value: a band of a tenth of it either side
+        {0, 0, -1, 0.5, 1},        // zero: a band of one either side
+        {-0.013, 0.042, -0.02, 0.01, 0.05},
+        {980, 1020, 980, 5, 1020},
+    };
+    for (const Case& c : cases) {
+        const AxisScale s = NiceScale(c.low, c.high, 8);
+        EXPECT_NEAR(s.first, c.first, 1e-9) << c.low << " " << c.high;
+        EXPECT_NEAR(s.step, c.step, 1e-9) << c.low << " " << c.high;
+        EXPECT_NEAR(s.last, c.last, 1e-9) << c.low << " " << c.high;
+    }
+}
+
+TEST(TrendHistory, KeepsAnHourAndRangesOverTheShownFiniteValues)
+{
+    CTrendHistory history;
+    float values[16] = {};
+    for (int i = 0; i <= 4000; i += 10) {
+        values[0] = float(i);
+        values[1] = i == 3990 ? std::numeric_limits<float>::infinity() : -float(i);
+        history.Add(1, 1000.0 + i, values);
+    }
+    const auto& samples = history.Samples(1);
+    EXPECT_GE(samples.front().time, 5000.0 - CTrendHistory::kKeepSeconds);
+    EXPECT_EQ(samples.back().time, 5000.0);
+    std::array<bool, 16> shown{};
+    shown[1] = true;
+    double low = 0, high = 0;
+    ASSERT_TRUE(CTrendHistory::ValueRange(samples, 4980.0, shown, &low, &high));
+    EXPECT_EQ(low, -4000.0);
+    EXPECT_EQ(high, -3980.0);
+    shown[1] = false;
+    EXPECT_FALSE(CTrendHistory::ValueRange(samples, 0, shown, &low, &high));
+}
+
+// Pictures for people: the trace window during an upload with a retry in it,
+// and the trends after monitoring drifting channels.
+class TraceAndTrendsPictures : public TraceAndTrendsTest {
+protected:
+    void SetUp() override
+    {
+        const char* dir = std::getenv("QVX_SCREENSHOT_DIR");
+        if (!dir || !*dir)
+            GTEST_SKIP() << "QVX_SCREENSHOT_DIR names the folder for the pictures";
+        m_dir = dir;
+        TraceAndTrendsTest::SetUp();
+    }
+    std::string m_dir;
+};
+
+TEST_F(TraceAndTrendsPictures, TraceDuringAnUpload)
+{
+    StartAndUpload();
+    CTraceWindow* trace = OpenTrace();
+    ASSERT_NE(trace, nullptr);
+    qvxsim::Fault silent{qvxsim::FaultKind::Silence};
+    silent.times = 1;
+    sim->SetFault(PT_PLV1_VALUE + 5, silent);
+    sim->SetFault(PT_ALARM2_DELAY, {qvxsim::FaultKind::BadChecksum, 0, 1, 0, 1});
+    Command(Frame(), ID_TRANSFER_UPLOAD);
+    ASSERT_TRUE(RunEventsUntil([this] { return sim->RequestCount(PT_ALARM2_DELAY) >= 2; }, 20000));
+    Capture(trace, m_dir + "/trace-window.png");
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+}
+
+// Two minutes unless QVX_TRENDS_SECONDS says otherwise (the manual's build takes less).
+TEST_F(TraceAndTrendsPictures, TrendsAfterMonitoring)
+{
+    const char* seconds = std::getenv("QVX_TRENDS_SECONDS");
+    const int ms = (seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : 125) * 1000;
+    sim->FreezeChannels(false);
+    StartAndUpload();
+    CTrendsWindow* trends = OpenTrends();
+    ASSERT_NE(trends, nullptr);
+    View()->OnMonitor();
+    RunEventsFor(ms);
+    trends->ShowChannel(7, false);
+    trends->SetSpan(0);
+    Capture(trends, m_dir + "/trends-1-minute.png");
+    trends->SetSpan(1);
+    Capture(trends, m_dir + "/trends-10-minutes.png");
+    View()->OnStop();
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 5000));
+}
+
+}  // namespace

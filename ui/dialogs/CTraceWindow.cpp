@@ -1,0 +1,215 @@
+#include "ui/dialogs/CTraceWindow.h"
+
+#include "link/TraceLine.h"
+#include "ui/kit/MessageBoxes.h"
+#include "ui/kit/ResourceImages.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kWindowName[] = "QVXCommunicationTrace";
+constexpr int kPollMs = 500;
+constexpr int kColumnWidths[] = {110, 60, 90, 420, 190};
+
+bool IsError(const CTraceWindow::Row& row)
+{
+    return row.kind == VESK_TRACE_TIMEOUT || row.kind == VESK_TRACE_FAIL ||
+           (row.kind == VESK_TRACE_RX && row.code != 0);
+}
+
+}  // namespace
+
+CTraceWindow* CTraceWindow::ShowFor(wxWindow* parent)
+{
+    auto* window = dynamic_cast<CTraceWindow*>(wxWindow::FindWindowByName(kWindowName, parent));
+    if (!window)
+        window = new CTraceWindow(parent);
+    window->Show();
+    window->Raise();
+    return window;
+}
+
+CTraceWindow::CTraceWindow(wxWindow* parent)
+    : wxFrame(parent, wxID_ANY, ResString(IDS_TRACE_TITLE), wxDefaultPosition, wxSize(900, 520),
+              wxDEFAULT_FRAME_STYLE, kWindowName),
+      m_timer(this)
+{
+    SetIcons(LoadAppIcons());
+    auto* panel = new wxPanel(this);
+    m_pause = new wxButton(panel, IDC_TRACE_PAUSE, ResString(IDS_TRACE_PAUSE));
+    auto* clear = new wxButton(panel, IDC_TRACE_CLEAR, ResString(IDS_TRACE_CLEAR));
+    auto* save = new wxButton(panel, IDC_TRACE_SAVE, ResString(IDS_TRACE_SAVE));
+    m_count = new wxStaticText(panel, IDC_TRACE_COUNT, wxString());
+    m_list = new TraceList(this, panel);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(m_pause, 0, wxRIGHT, 6);
+    buttons->Add(clear, 0, wxRIGHT, 6);
+    buttons->Add(save, 0, wxRIGHT, 12);
+    buttons->Add(m_count, 1, wxALIGN_CENTER_VERTICAL);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(buttons, 0, wxEXPAND | wxALL, 6);
+    column->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    panel->SetSizer(column);
+
+    m_pause->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetPaused(!m_paused); });
+    clear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Clear(); });
+    save->Bind(wxEVT_BUTTON, &CTraceWindow::OnSave, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
+
+    const HRESULT hr = m_reader.Open();
+    if (hr != S_OK) {
+        m_count->SetLabel(FormatResString(IDS_TRACE_UNAVAILABLE, wxString::Format("%08X", unsigned(hr))));
+        return;
+    }
+    Poll();
+    m_timer.Start(kPollMs);
+}
+
+VeskTraceFrame CTraceWindow::ToFrame(const Row& row)
+{
+    VeskTraceFrame frame{};
+    frame.timeUs = row.timeUs;
+    frame.hr = row.hr;
+    frame.port = row.port;
+    frame.kind = row.kind;
+    frame.vesk_code = row.code;
+    frame.attempt = row.attempt;
+    frame.size = static_cast<BYTE>(std::min<size_t>(row.bytes.size(), VESK_TRACE_MAX_BYTES));
+    std::memcpy(frame.data, row.bytes.data(), frame.size);
+    return frame;
+}
+
+void CTraceWindow::Poll()
+{
+    m_scratch.clear();
+    if (m_reader.ReadNew(&m_scratch) == 0)
+        return;
+    for (const VeskTraceFrame& f : m_scratch)
+        m_rows.push_back({f.timeUs, f.hr, f.port, f.kind, f.vesk_code, f.attempt, {f.data, f.data + f.size}});
+    while (m_rows.size() > kMaxRows)
+        m_rows.pop_front();
+    // A virtual list repaints what its new count makes visible.
+    if (!m_paused) {
+        m_list->SetItemCount(long(m_rows.size()));
+        m_list->EnsureVisible(long(m_rows.size()) - 1);
+    }
+    ShowCount();
+}
+
+void CTraceWindow::SetPaused(bool paused)
+{
+    m_paused = paused;
+    m_pause->SetLabel(ResString(paused ? IDS_TRACE_RESUME : IDS_TRACE_PAUSE));
+    if (!paused) {
+        m_list->SetItemCount(long(m_rows.size()));
+        if (!m_rows.empty())
+            m_list->EnsureVisible(long(m_rows.size()) - 1);
+        m_list->Refresh();
+    }
+    ShowCount();
+}
+
+void CTraceWindow::Clear()
+{
+    m_rows.clear();
+    m_list->SetItemCount(0);
+    m_list->Refresh();
+    ShowCount();
+}
+
+void CTraceWindow::ShowCount()
+{
+    const wxString count = wxString::Format("%zu", m_rows.size());
+    const uint64_t lost = m_reader.Missed();
+    wxString text = lost ? FormatResString(IDS_TRACE_COUNT_LOST, count, wxString::Format("%llu", (unsigned long long)lost))
+                         : FormatResString(IDS_TRACE_COUNT, count);
+    if (m_paused)
+        text += ResString(IDS_TRACE_PAUSED);
+    m_count->SetLabel(text);
+}
+
+bool CTraceWindow::SaveText(const wxString& path) const
+{
+    FILE* file = std::fopen(path.utf8_str(), "w");
+    if (!file)
+        return false;
+    bool ok = true;
+    for (const Row& row : m_rows) {
+        const std::string line = FormatTraceLine(ToFrame(row)) + '\n';
+        if (std::fputs(line.c_str(), file) == EOF) {
+            ok = false;
+            break;
+        }
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+void CTraceWindow::OnSave(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, ResString(IDS_TRACE_SAVE_TITLE), wxString(), "trace.txt", ResString(IDS_TRACE_FILTER),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    if (!SaveText(dialog.GetPath()))
+        AfxMessageBox(FormatResString(IDS_TRACE_SAVE_FAILED, dialog.GetPath()), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---- The list ---------------------------------------------------------------
+
+CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
+    : wxListCtrl(parent, IDC_TRACE_LIST, wxDefaultPosition, wxDefaultSize,
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxBORDER_THEME),
+      m_owner(owner)
+{
+    for (int c = 0; c < 5; ++c)
+        AppendColumn(ResString(IDS_TRACE_COLUMNS + c), c == 0 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
+                     kColumnWidths[c]);
+    m_error.SetTextColour(wxColour(190, 0, 0));
+    m_errorRetry.SetTextColour(wxColour(190, 0, 0));
+    m_errorRetry.SetBackgroundColour(wxColour(255, 240, 170));
+    m_retry.SetBackgroundColour(wxColour(255, 240, 170));
+    m_retry.SetTextColour(*wxBLACK);
+    m_late.SetTextColour(wxColour(128, 128, 128));
+}
+
+wxString CTraceWindow::TraceList::OnGetItemText(long item, long column) const
+{
+    const auto& rows = m_owner->Rows();
+    if (item < 0 || size_t(item) >= rows.size())
+        return wxString();
+    const Row& row = rows[size_t(item)];
+    switch (column) {
+    case 0: return wxString::Format("%lld.%06lld", (long long)(row.timeUs / 1000000), (long long)(row.timeUs % 1000000));
+    case 1: return wxString::Format("COM%u", unsigned(row.port));
+    case 2: return TraceKindName(row.kind);
+    case 3: return TraceHex(ToFrame(row));
+    case 4: return TraceOutcome(ToFrame(row));
+    default: return wxString();
+    }
+}
+
+wxItemAttr* CTraceWindow::TraceList::OnGetItemAttr(long item) const
+{
+    const auto& rows = m_owner->Rows();
+    if (item < 0 || size_t(item) >= rows.size())
+        return nullptr;
+    const Row& row = rows[size_t(item)];
+    if (IsError(row))
+        return row.attempt > 1 ? &m_errorRetry : &m_error;
+    if (row.kind == VESK_TRACE_LATE)
+        return &m_late;
+    if (row.attempt > 1)
+        return &m_retry;
+    return nullptr;
+}

@@ -1,0 +1,191 @@
+#include "ui/dialogs/CTrendsWindow.h"
+
+#include "engine/COperationEngine.h"
+#include "engine/OperationCodes.h"
+#include "ui/kit/ResourceImages.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/time.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kWindowName[] = "QVXTrends";
+constexpr int kPollMs = 500;
+constexpr double kSpans[] = {60, 600, 3600};
+constexpr int kDefaultSpan = 1;
+
+wxBitmap Swatch(const wxColour& colour)
+{
+    wxBitmap bitmap(14, 14);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetPen(wxPen(colour.ChangeLightness(70)));
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(1, 1, 12, 12);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+
+}  // namespace
+
+CTrendsWindow* CTrendsWindow::ShowFor(wxWindow* parent, EngineSource engine)
+{
+    auto* window = dynamic_cast<CTrendsWindow*>(wxWindow::FindWindowByName(kWindowName, parent));
+    if (!window)
+        window = new CTrendsWindow(parent, std::move(engine));
+    window->Show();
+    window->Raise();
+    return window;
+}
+
+double CTrendsWindow::Now() { return double(wxGetUTCTimeMillis().GetValue()) / 1000.0; }
+
+CTrendsWindow::CTrendsWindow(wxWindow* parent, EngineSource engine)
+    : wxFrame(parent, wxID_ANY, ResString(IDS_TRENDS_TITLE), wxDefaultPosition, wxSize(980, 560),
+              wxDEFAULT_FRAME_STYLE, kWindowName),
+      m_engine(std::move(engine)),
+      m_timer(this)
+{
+    SetIcons(LoadAppIcons());
+    auto* panel = new wxPanel(this);
+    m_span = new wxChoice(panel, IDC_TRENDS_SPAN);
+    for (int i = 0; i < 3; ++i)
+        m_span->Append(ResString(IDS_TRENDS_SPANS + i));
+    m_span->SetSelection(kDefaultSpan);
+    m_autoscale = new wxCheckBox(panel, IDC_TRENDS_AUTOSCALE, ResString(IDS_TRENDS_AUTOSCALE));
+    m_autoscale->SetValue(true);
+    m_state = new wxStaticText(panel, IDC_TRENDS_STATE, wxString());
+    m_chart = new CStripChart(panel, IDC_TRENDS_CHART);
+    m_chart->SetSpan(kSpans[kDefaultSpan]);
+
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(m_span, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    top->Add(m_autoscale, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    top->Add(m_state, 1, wxALIGN_CENTER_VERTICAL);
+
+    auto* legend = new wxFlexGridSizer(3, 4, 6);
+    legend->AddGrowableCol(2);
+    for (int k = 0; k < 16; ++k) {
+        legend->Add(new wxStaticBitmap(panel, wxID_ANY, Swatch(CStripChart::ChannelColour(k))), 0,
+                    wxALIGN_CENTER_VERTICAL);
+        m_channels[k] = new wxCheckBox(panel, IDC_TRENDS_LEGEND + 100 + k,
+                                       FormatResString(IDS_TRENDS_CHANNEL, wxString::Format("%d", k)));
+        m_channels[k]->SetValue(true);
+        m_channels[k]->Bind(wxEVT_CHECKBOX, [this, k](wxCommandEvent& e) { ShowChannel(k, e.IsChecked()); });
+        legend->Add(m_channels[k], 0, wxALIGN_CENTER_VERTICAL);
+        m_values[k] = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                       wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+        m_values[k]->SetMinSize(wxSize(GetTextExtent("-000000.000").x, -1));
+        legend->Add(m_values[k], 0, wxALIGN_CENTER_VERTICAL | wxEXPAND);
+    }
+    auto* all = new wxButton(panel, IDC_TRENDS_ALL, ResString(IDS_TRENDS_ALL));
+    auto* none = new wxButton(panel, IDC_TRENDS_NONE, ResString(IDS_TRENDS_NONE));
+    auto* allNone = new wxBoxSizer(wxHORIZONTAL);
+    allNone->Add(all, 1, wxRIGHT, 6);
+    allNone->Add(none, 1);
+    auto* side = new wxBoxSizer(wxVERTICAL);
+    side->Add(legend, 0, wxEXPAND);
+    side->Add(allNone, 0, wxEXPAND | wxTOP, 8);
+
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    body->Add(m_chart, 1, wxEXPAND | wxRIGHT, 8);
+    body->Add(side, 0, wxEXPAND);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(top, 0, wxEXPAND | wxALL, 8);
+    column->Add(body, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    panel->SetSizer(column);
+    SetMinSize(wxSize(700, 420));
+
+    m_span->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { SetSpan(e.GetSelection()); });
+    m_autoscale->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { SetAutoscale(e.IsChecked()); });
+    all->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        for (int k = 0; k < 16; ++k)
+            ShowChannel(k, true);
+    });
+    none->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        for (int k = 0; k < 16; ++k)
+            ShowChannel(k, false);
+    });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(Now()); });
+
+    // Opened during monitoring, the last pass already made is the first sample.
+    if (const COperationEngine* e = m_engine()) {
+        m_passes = e->m_nMonitorPasses;
+        if (e->m_nOperation == OP_MONITOR && m_passes != 0)
+            --m_passes;
+    }
+    Poll(Now());
+    m_timer.Start(kPollMs);
+}
+
+void CTrendsWindow::Poll(double now)
+{
+    const COperationEngine* engine = m_engine();
+    if (!engine)
+        return;
+    const bool monitoring = engine->m_nOperation == OP_MONITOR;
+    if (engine->m_nMonitorPasses != m_passes && engine->m_nMonitorPassPLV != 0) {
+        m_passes = engine->m_nMonitorPasses;
+        m_plv = engine->m_nMonitorPassPLV;
+        const float* values = m_plv == 1 ? engine->m_fPLV1Values : engine->m_fPLV2Values;
+        m_history.Add(m_plv, now, values);
+        for (int k = 0; k < 16; ++k)
+            m_values[k]->SetLabel(std::isfinite(values[k]) ? wxString::Format("%.3f", values[k]) : wxString("NaN"));
+    }
+    const auto& samples = m_history.Samples(m_plv);
+    m_chart->SetSamples(&samples);
+    // The time axis moves on only while monitoring; stopped, the chart holds still.
+    m_chart->SetNow(monitoring || samples.empty() ? now : samples.back().time);
+    m_chart->Update();
+    ShowState();
+}
+
+void CTrendsWindow::ShowState()
+{
+    const auto& samples = m_history.Samples(m_plv);
+    if (samples.empty()) {
+        m_state->SetLabel(ResString(IDS_TRENDS_WAITING));
+        return;
+    }
+    wxString text = ResString(IDS_TRENDS_SHOWING);
+    text.Replace("%1", ResString(m_plv == 1 ? IDS_PLV1 : IDS_PLV2));
+    text.Replace("%2", wxString::Format("%zu", samples.size()));
+    text.Replace("%3", wxDateTime(time_t(samples.front().time)).Format("%H:%M:%S"));
+    m_state->SetLabel(text);
+}
+
+void CTrendsWindow::SetSpan(int choice)
+{
+    if (choice < 0 || choice > 2)
+        return;
+    m_span->SetSelection(choice);
+    m_chart->SetSpan(kSpans[choice]);
+    m_chart->Update();
+}
+
+void CTrendsWindow::SetAutoscale(bool on)
+{
+    m_autoscale->SetValue(on);
+    m_chart->SetAutoscale(on);
+    m_chart->Update();
+}
+
+void CTrendsWindow::ShowChannel(int channel, bool shown)
+{
+    m_channels[channel]->SetValue(shown);
+    m_chart->SetShown(channel, shown);
+    m_chart->Update();
+}
