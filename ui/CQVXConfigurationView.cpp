@@ -269,13 +269,7 @@ bool CQVXConfigurationView::OnClose(bool deleteWindow)
     if (deleteWindow && m_pForm) {
         // The scrolled window round the form goes with it.
         m_pForm->GetParent()->Destroy();
-        m_pForm = nullptr;
-        m_pLamp = nullptr;
-        m_progress = nullptr;
-        m_sheet = nullptr;
-        m_pageHart = nullptr;
-        m_pageAlarms = nullptr;
-        m_pageModbus = nullptr;
+        ForgetForm();
     }
     return true;
 }
@@ -286,6 +280,11 @@ void CQVXConfigurationView::OnFormDestroyed(wxWindowDestroyEvent& event)
     if (event.GetEventObject() != m_pForm)
         return;
     MarkClosed();
+    ForgetForm();
+}
+
+void CQVXConfigurationView::ForgetForm()
+{
     m_pForm = nullptr;
     m_pLamp = nullptr;
     m_progress = nullptr;

@@ -166,6 +166,8 @@ private:
     void LogMonitorCycle();
     // The form went with its frame: nothing may point into it any more.
     void OnFormDestroyed(wxWindowDestroyEvent& event);
+    // Nothing points into the form any more.
+    void ForgetForm();
     // Commands that come while a box is up or the window closes do nothing.
     bool CommandsOff() const;
 
