@@ -9,14 +9,26 @@ namespace serial {
 namespace {
 
 // One wait's own source: the descriptor, watched by the context's poll, and
-// the deadline as the source's ready time. Its dispatch only takes note; the
-// waiting loop ends the wait.
+// the deadline as the source's ready time. Its dispatch only takes note and
+// disarms the source; the waiting loop ends the wait, or arms it again. A
+// source left armed once due would be ready on every pass of a loop that a
+// handler runs inside the wait (a modal dialog's), and as it comes first,
+// nothing else of that loop would ever run.
 struct WaitSource {
     GSource base;
     gpointer tag;
+    GIOCondition events;
+    gint64 deadline;
     GIOCondition revents;
     bool fired;
 };
+
+void Arm(WaitSource* wait, bool armed)
+{
+    if (wait->tag)
+        g_source_modify_unix_fd(&wait->base, wait->tag, armed ? wait->events : static_cast<GIOCondition>(0));
+    g_source_set_ready_time(&wait->base, armed ? wait->deadline : -1);
+}
 
 gboolean DispatchWait(GSource* source, GSourceFunc, gpointer)
 {
@@ -24,6 +36,7 @@ gboolean DispatchWait(GSource* source, GSourceFunc, gpointer)
     wait->fired = true;
     if (wait->tag)
         wait->revents = g_source_query_unix_fd(source, wait->tag);
+    Arm(wait, false);
     return G_SOURCE_CONTINUE;
 }
 
@@ -72,10 +85,12 @@ int ContextPoll(pollfd* p, int timeoutMs)
     }
     GSource* source = g_source_new(&g_waitFuncs, sizeof(WaitSource));
     auto* wait = reinterpret_cast<WaitSource*>(source);
-    wait->tag = p->fd >= 0 ? g_source_add_unix_fd(source, p->fd, Condition(p->events)) : nullptr;
+    wait->events = Condition(p->events);
+    wait->tag = p->fd >= 0 ? g_source_add_unix_fd(source, p->fd, wait->events) : nullptr;
     wait->revents = static_cast<GIOCondition>(0);
     wait->fired = false;
     const gint64 deadline = timeoutMs < 0 ? -1 : g_get_monotonic_time() + gint64(timeoutMs) * 1000;
+    wait->deadline = deadline;
     g_source_set_ready_time(source, deadline);
     // Ahead of the window's events and timers: a reply that is in ends the
     // wait in the same pass, whatever else is due.
@@ -100,6 +115,7 @@ int ContextPoll(pollfd* p, int timeoutMs)
         if (deadline >= 0 && g_get_monotonic_time() >= deadline)
             break;
         wait->fired = false;
+        Arm(wait, true);
     }
     g_source_destroy(source);
     g_source_unref(source);

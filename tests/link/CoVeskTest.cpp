@@ -25,6 +25,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -669,6 +670,83 @@ TEST_F(CoVeskTest, LateReplyLetsATimerArmedDuringTheWaitFireOnTime)
     EXPECT_GE(probe.fired, probe.due);
     // Generous for a busy machine; without dispatch it would be the rest of the wait.
     EXPECT_LE(Ms(probe.fired - probe.due), 30);
+}
+
+// A handler run during the wait may open a modal dialog, a loop of its own
+// inside the link's wait. The wait's source must not keep that loop busy
+// once it is due (the delay over, the reply in): the dialog's events and
+// timers run, the dialog ends when its own timer says so, and then the call
+// ends with the device's answer.
+TEST_F(CoVeskTest, ModalLoopOpenedDuringTheWaitRunsAndTheCallEndsAfterIt)
+{
+    struct Case {
+        const char* name;
+        USHORT responseDelayMs;
+        unsigned replyLateMs;
+    };
+    for (const Case c : {Case{"during the response delay", 20, 0}, Case{"during a late reply", 0, 150}}) {
+        SCOPED_TRACE(c.name);
+        link->put_responseDelay(c.responseDelayMs);
+        if (c.replyLateMs) {
+            Fault late{FaultKind::Delay};
+            late.delayMs = c.replyLateMs;
+            sim->SetFault(0x0061, late);
+        } else {
+            sim->ClearFaults();
+        }
+        struct Dialog {
+            GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+            int ticks = 0;
+            bool endedByItsTimer = false;
+            guint end = 0, guard = 0;  // 0 once run
+        } dialog;
+        // 5 ms into the wait the "dialog" opens and runs for 400 ms, well past
+        // the delay and the reply; a guard above every priority ends it if
+        // nothing else can.
+        g_timeout_add(
+            5,
+            [](gpointer data) -> gboolean {
+                auto* d = static_cast<Dialog*>(data);
+                const guint ticker = g_timeout_add(
+                    10, [](gpointer t) -> gboolean { return ++static_cast<Dialog*>(t)->ticks, G_SOURCE_CONTINUE; }, d);
+                d->end = g_timeout_add(
+                    400,
+                    [](gpointer t) -> gboolean {
+                        auto* d = static_cast<Dialog*>(t);
+                        d->end = 0;
+                        d->endedByItsTimer = true;
+                        g_main_loop_quit(d->loop);
+                        return G_SOURCE_REMOVE;
+                    },
+                    d);
+                d->guard = g_timeout_add_full(
+                    G_PRIORITY_HIGH - 100, 3000,
+                    [](gpointer t) -> gboolean {
+                        auto* d = static_cast<Dialog*>(t);
+                        d->guard = 0;
+                        g_main_loop_quit(d->loop);
+                        return G_SOURCE_REMOVE;
+                    },
+                    d, nullptr);
+                g_main_loop_run(d->loop);
+                g_source_remove(ticker);
+                for (guint* id : {&d->end, &d->guard})
+                    if (*id)
+                        g_source_remove(std::exchange(*id, 0u));
+                return G_SOURCE_REMOVE;
+            },
+            &dialog);
+        const Clock::time_point start = Clock::now();
+        USHORT value = 0;
+        EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(value, 58);
+        EXPECT_GE(Ms(Clock::now() - start), 400);
+        EXPECT_TRUE(dialog.endedByItsTimer) << "the wait kept the dialog's loop from its own events";
+        EXPECT_GE(dialog.ticks, 20);
+        g_main_loop_unref(dialog.loop);
+    }
+    sim->ClearFaults();
 }
 
 // On a thread whose context another thread runs, the waits cannot dispatch
