@@ -74,6 +74,9 @@ public:
     // Whether the pages show something other than the record held when it
     // was last opened, saved, uploaded or downloaded; moves nothing.
     bool PagesDiffer();
+    // The record as the pages show it (a text that does not convert keeps
+    // the record's value); the record itself is left as it was.
+    CQVXConfigurationRecord PagesAsShown();
     // A new record came in: the next question is asked again.
     void RecordReplaced();
 
@@ -145,6 +148,9 @@ private:
     void MarkClosed();
     // The pages' and the panel's members into the record, unchecked.
     void PageMembersToRecord();
+    // The pages' texts into their members without boxes, then into the
+    // record; false when a text did not convert.
+    bool TakePagesQuietly();
     void ConfigureLink();
 
     void OnTimerEvent(wxTimerEvent& event);

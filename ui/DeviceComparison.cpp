@@ -38,6 +38,8 @@ void CQVXConfigurationView::OnCompareWithDevice()
 {
     if (!MayRun(Request::Start))
         return;
+    // The configuration a Download would send now: the pages as they stand.
+    const CQVXConfigurationRecord shown = PagesAsShown();
     // Busy while the reads run: no command may start transfers of its own
     // on the link meanwhile. The bar shows the reads' progress.
     m_bComparing = true;
@@ -56,7 +58,7 @@ void CQVXConfigurationView::OnCompareWithDevice()
         return;
 
     CDialogCompareDevice dialog;
-    const std::vector<FieldDifference> differences = CompareRecords(*GetDocument(), device.record);
+    const std::vector<FieldDifference> differences = CompareRecords(shown, device.record);
     dialog.m_strSummary = differences.empty()
                               ? ResString(IDS_COMPARE_EQUAL)
                               : FormatResString(IDS_COMPARE_DIFFER, wxString::Format("%zu", differences.size()));

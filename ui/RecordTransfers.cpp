@@ -102,18 +102,35 @@ bool CQVXConfigurationView::PagesDiffer()
         return false;
     CQVXConfigurationDoc* doc = GetDocument();
     const CQVXConfigurationDoc::FileImage held = doc->GetFileImage();
-    bool readable = true;
-    {
-        // A text that does not convert is a change too; it shows no box.
-        CQuietExchange quiet;
-        if (CPropertyPage* page = m_sheet->GetActivePage())
-            readable = page->UpdateData(true);
-        readable = UpdateData(true) && readable;
-    }
-    PageMembersToRecord();
-    const bool differ = !readable || doc->GetFileImage() != doc->CleanImage();
+    // A text that does not convert is a change too.
+    const bool differ = !TakePagesQuietly() || doc->GetFileImage() != doc->CleanImage();
     doc->SetFileImage(held);
     return differ;
+}
+
+CQVXConfigurationRecord CQVXConfigurationView::PagesAsShown()
+{
+    CQVXConfigurationDoc* doc = GetDocument();
+    const CQVXConfigurationDoc::FileImage held = doc->GetFileImage();
+    TakePagesQuietly();
+    const CQVXConfigurationRecord shown = *doc;
+    doc->SetFileImage(held);
+    return shown;
+}
+
+bool CQVXConfigurationView::TakePagesQuietly()
+{
+    if (!m_sheet)
+        return true;
+    bool converted = true;
+    {
+        CQuietExchange quiet;
+        if (CPropertyPage* page = m_sheet->GetActivePage())
+            converted = page->UpdateData(true);
+        converted = UpdateData(true) && converted;
+    }
+    PageMembersToRecord();
+    return converted;
 }
 
 void CQVXConfigurationView::PageMembersToRecord()

@@ -6,9 +6,11 @@
 
 #include "engine/PointMap.h"
 #include "res/Resource.h"
+#include "ui/kit/TemplateBuilder.h"
 
 #include <wx/listbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <gmock/gmock.h>
 
@@ -43,24 +45,43 @@ TEST_F(DeviceComparisonTest, CompareListsTheDifferingFieldsAndChangesNothing)
     CQVXConfigurationDoc& record = *View()->GetDocument();
     record.m_nHartRetries = 7;
     record.m_nAlarm1Conditions |= ALARM_COND_BROKEN_WIRE;
+    View()->RecordToPages();
     const bool modified = record.IsModified();
     sim->ClearReceivedFrames();
 
-    wxString summary;
-    std::vector<wxString> lines;
-    ModalScript script([&](wxDialog* dialog) {
-        summary = dynamic_cast<wxStaticText*>(dialog->FindWindow(IDC_COMPARE_SUMMARY))->GetLabel();
-        for (const wxString& line : dynamic_cast<wxListBox*>(dialog->FindWindow(IDC_COMPARE_LIST))->GetStrings())
-            lines.push_back(line);
-        ClickButton(dialog, wxID_OK);
-    });
-    View()->OnCompareWithDevice();
-    EXPECT_EQ(summary, "2 fields differ between the record and the device.");
-    EXPECT_THAT(lines, ElementsAre("Number of Retries: in the record 7, in the device 3",
-                                   "PLV 1 Alarm Broken Wire: in the record Yes, in the device No"));
+    struct Shown {
+        wxString summary;
+        std::vector<wxString> lines;
+    };
+    const auto compare = [this] {
+        Shown shown;
+        ModalScript script([&](wxDialog* dialog) {
+            shown.summary = dynamic_cast<wxStaticText*>(dialog->FindWindow(IDC_COMPARE_SUMMARY))->GetLabel();
+            for (const wxString& line : dynamic_cast<wxListBox*>(dialog->FindWindow(IDC_COMPARE_LIST))->GetStrings())
+                shown.lines.push_back(line);
+            ClickButton(dialog, wxID_OK);
+        });
+        View()->OnCompareWithDevice();
+        return shown;
+    };
+    Shown shown = compare();
+    EXPECT_EQ(shown.summary, "2 fields differ between the record and the device.");
+    EXPECT_THAT(shown.lines, ElementsAre("Number of Retries: in the record 7, in the device 3",
+                                         "PLV 1 Alarm Broken Wire: in the record Yes, in the device No"));
     EXPECT_EQ(record.m_nHartRetries, 7);
     EXPECT_EQ(record.IsModified(), modified);
     EXPECT_TRUE(View()->IsIdle());
+
+    // What the pages show, typed and not yet saved, is what a Download would
+    // send: that is what is compared, and it stays on the page only.
+    auto* retries = dynamic_cast<wxTextCtrl*>(FindControl(View()->m_sheet->GetActivePage(), IDC_RETRIES));
+    ASSERT_NE(retries, nullptr);
+    retries->ChangeValue("5");
+    shown = compare();
+    EXPECT_THAT(shown.lines, ElementsAre("Number of Retries: in the record 5, in the device 3",
+                                         "PLV 1 Alarm Broken Wire: in the record Yes, in the device No"));
+    EXPECT_EQ(record.m_nHartRetries, 7);
+    EXPECT_EQ(retries->GetValue(), "5");
     // Reads only.
     for (const auto& frame : sim->ReceivedFrames())
         EXPECT_EQ(frame[0] & 0x80, 0);
