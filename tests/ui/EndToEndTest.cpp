@@ -308,7 +308,7 @@ TEST_F(EndToEndTest, DownloadStoppedPartWayEndsAsAFailureThatSaysSo)
         m_boxes.boxes.clear();
         sim->SetValue(PT_CONFIG_UPDATE, 0);
         SendCommand(ID_TRANSFER_DOWNLOAD);
-        ASSERT_TRUE(RunEventsUntil([&] { return View()->m_nStep == c.stopAt; }, 20000));
+        ASSERT_TRUE(RunEachEventUntil([&] { return View()->m_nStep == c.stopAt; }, 20000));
         SendCommand(ID_STOP_BUTTON);
         ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
         EXPECT_EQ(m_boxes.Texts(), c.boxes);

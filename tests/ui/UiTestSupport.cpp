@@ -5,6 +5,8 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include <glib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,18 @@ bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs)
         wxTheApp->Yield(true);
         wxTheApp->ProcessIdle();
         wxMilliSleep(2);
+    }
+    return true;
+}
+
+bool RunEachEventUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    wxStopWatch watch;
+    while (!done()) {
+        if (watch.Time() > timeoutMs)
+            return false;
+        if (!g_main_context_iteration(nullptr, FALSE))
+            wxMilliSleep(1);
     }
     return true;
 }

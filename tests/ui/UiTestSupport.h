@@ -19,6 +19,10 @@
 
 // Runs the event loop until done() holds or the time is up; answers done().
 bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+// The same, asking done() after every single dispatch, for a state that
+// lasts only until the next timer event (one step of an operation): a pass
+// of RunEventsUntil on a slow machine may run two of them.
+bool RunEachEventUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 void RunEventsFor(int milliseconds);
 
 // Calls script(dialog) once the next modal dialog is showing.
