@@ -299,16 +299,18 @@ void CMainFrame::OnSerialPorts(wxCommandEvent&)
     RememberCommPort();
 }
 
+// GTK gives the frame's client area its new size only once it has laid out
+// the bars again, so the form is placed again after that, not now.
 void CMainFrame::OnViewToolbar(wxCommandEvent&)
 {
     m_wndToolBar->Show(!m_wndToolBar->IsShown());
-    SendSizeEvent();
+    PostSizeEvent();
 }
 
 void CMainFrame::OnViewStatusBar(wxCommandEvent&)
 {
     m_wndStatusBar->Show(!m_wndStatusBar->IsShown());
-    SendSizeEvent();
+    PostSizeEvent();
 }
 
 void CMainFrame::OnUpdateViewToolbar(wxUpdateUIEvent& event)
