@@ -63,14 +63,8 @@ bool CQVXConfigurationDoc::OnSaveModified()
 CQVXConfigurationDoc::FileImage CQVXConfigurationDoc::GetFileImage() const
 {
     FileImage image{};
-    const std::uint8_t fields[] = {
-        m_nHartRetries, m_bPLV1Disabled, m_bPLV2Disabled,
-        m_nAlarm1Mode, m_nAlarm1Delay, m_nAlarm1Conditions,
-        m_nAlarm2Mode, m_nAlarm2Delay, m_nAlarm2Conditions,
-        m_nModbusAddress, m_nBaudRate, m_nWordOrder, m_nParity,
-        m_nFailResponse,
-    };
-    std::memcpy(image.data(), fields, sizeof fields);
+    const auto bytes = ByteFieldValues();
+    std::memcpy(image.data(), bytes.data(), bytes.size());
     std::memcpy(image.data() + 14, &m_fPresetValue, 4);
     std::memcpy(image.data() + 18, m_szTag, 8);
     return image;
@@ -78,14 +72,8 @@ CQVXConfigurationDoc::FileImage CQVXConfigurationDoc::GetFileImage() const
 
 void CQVXConfigurationDoc::SetFileImage(const FileImage& image)
 {
-    std::uint8_t* const fields[] = {
-        &m_nHartRetries, &m_bPLV1Disabled, &m_bPLV2Disabled,
-        &m_nAlarm1Mode, &m_nAlarm1Delay, &m_nAlarm1Conditions,
-        &m_nAlarm2Mode, &m_nAlarm2Delay, &m_nAlarm2Conditions,
-        &m_nModbusAddress, &m_nBaudRate, &m_nWordOrder, &m_nParity,
-        &m_nFailResponse,
-    };
-    for (size_t i = 0; i < std::size(fields); ++i)
+    const auto fields = ByteFields();
+    for (size_t i = 0; i < fields.size(); ++i)
         *fields[i] = image[i];
     std::memcpy(&m_fPresetValue, image.data() + 14, 4);
     std::memcpy(m_szTag, image.data() + 18, 8);

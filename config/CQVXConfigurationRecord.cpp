@@ -226,17 +226,30 @@ void CQVXConfigurationRecord::ReadByteLayout(CArchive& ar)
     m_szTag[8] = 0;
 }
 
-void CQVXConfigurationRecord::ReadWordLayout(CArchive& ar)
+std::array<std::uint8_t*, 14> CQVXConfigurationRecord::ByteFields()
 {
-    std::uint8_t* const fields[] = {
+    return {
         &m_nHartRetries, &m_bPLV1Disabled, &m_bPLV2Disabled,
         &m_nAlarm1Mode, &m_nAlarm1Delay, &m_nAlarm1Conditions,
         &m_nAlarm2Mode, &m_nAlarm2Delay, &m_nAlarm2Conditions,
         &m_nModbusAddress, &m_nBaudRate, &m_nWordOrder, &m_nParity,
         &m_nFailResponse,
     };
+}
+
+std::array<std::uint8_t, 14> CQVXConfigurationRecord::ByteFieldValues() const
+{
+    std::array<std::uint8_t, 14> values{};
+    const auto fields = const_cast<CQVXConfigurationRecord*>(this)->ByteFields();
+    for (size_t i = 0; i < fields.size(); ++i)
+        values[i] = *fields[i];
+    return values;
+}
+
+void CQVXConfigurationRecord::ReadWordLayout(CArchive& ar)
+{
     // The high byte of every word is ignored.
-    for (std::uint8_t* field : fields)
+    for (std::uint8_t* field : ByteFields())
         *field = static_cast<std::uint8_t>(ar.ReadWord());
     ar >> m_fPresetValue;
     for (int i = 0; i < 8; ++i)

@@ -5,6 +5,7 @@
 // value is kept as it is.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -61,6 +62,10 @@ public:
     // with a message box in the framework's words and answer false.
     bool ReadFile(const std::string& path, const std::function<void()>& reading = {});
     bool WriteFile(const std::string& path);
+
+    // The one-byte fields in the order of the file's layouts.
+    std::array<std::uint8_t*, 14> ByteFields();
+    std::array<std::uint8_t, 14> ByteFieldValues() const;
 
     std::uint8_t m_nHartRetries{};
     std::uint8_t m_bPLV1Disabled{};

@@ -2,6 +2,7 @@
 // end and failure of an operation.
 #include "engine/COperationEngine.h"
 
+#include "client/CCoVesk.h"
 #include "client/VeskXferBatch.h"
 #include "config/CQVXConfigurationRecord.h"
 #include "engine/Globals.h"
@@ -14,6 +15,16 @@
 #include <chrono>
 #include <thread>
 #include <utility>
+
+void ConfigureProgramLink(CCoVesk& link)
+{
+    link.SetBaud(19200);
+    link.SetPort(static_cast<std::uint8_t>(g_nCommPort & 0xFF));
+    link.SetResponseDelay(20);
+    link.SetExclusive(0);
+    link.SetRetries(3);
+    link.SetReportResults(false);
+}
 
 namespace {
 

@@ -13,10 +13,16 @@
 #include <cstdint>
 #include <span>
 
+class CCoVesk;
 class CQVXConfigurationRecord;
 class IVesk;
 class VeskXferBatch;
 struct MonitorSample;
+
+// Sets the link up as the window and the command line both use it: 19200
+// baud, the current COM port (the low byte of g_nCommPort), 20 ms response
+// delay, not exclusive, 3 retries, no result-code boxes.
+void ConfigureProgramLink(CCoVesk& link);
 
 // The identity dialog's values.
 struct CDeviceIdentity {

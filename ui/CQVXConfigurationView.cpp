@@ -199,12 +199,7 @@ void CQVXConfigurationView::CreateSheet()
 
 void CQVXConfigurationView::ConfigureLink()
 {
-    m_link.SetBaud(19200);
-    m_link.SetPort(static_cast<std::uint8_t>(g_nCommPort & 0xFF));
-    m_link.SetResponseDelay(20);
-    m_link.SetExclusive(0);
-    m_link.SetRetries(3);
-    m_link.SetReportResults(false);
+    ConfigureProgramLink(m_link);
 }
 
 void CQVXConfigurationView::OnInitialUpdate()

@@ -1,6 +1,7 @@
 // The single-copy lock: where its file goes, a second taker that is refused,
 // and a lock that cannot be made told apart from one that is held.
 #include "platform/InstanceLock.h"
+#include "tests/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable (or unsets it for nullopt) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 class InstanceLockTest : public testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "link/SerialLine.h"
 #include "ports/PortTable.h"
 #include "ports/PortsFolder.h"
+#include "tests/ScopedEnv.h"
 #include "tests/ports/FakePorts.h"
 
 #include <gmock/gmock.h>
@@ -21,22 +22,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old, had_ = true;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 class PortsFolder : public testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The application's start and end: the single-copy lock, the stored port
 // and its check marks, the COM X dialog, and the command line.
+#include "tests/ScopedEnv.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "engine/Globals.h"
@@ -59,31 +60,6 @@ TEST_F(ApplicationTest, FailedOpenOfTheNamedFileEndsWithoutTouchingTheStoredPort
     CInstanceLock next("QVXConfig");
     EXPECT_TRUE(next.Lock(0));
 }
-
-// Sets an environment variable (or unsets it for nullopt) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST_F(ApplicationTest, LockFindsAFolderOfTheUsersWhenTheRuntimeFolderFails)
 {

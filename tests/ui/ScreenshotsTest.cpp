@@ -31,19 +31,6 @@
 
 namespace {
 
-// Saves what the X server shows of the window (client area and children).
-void Capture(wxWindow* window, const std::string& file)
-{
-    RunEventsFor(300);
-    GdkWindow* gdkWindow = gtk_widget_get_window(window->GetHandle());
-    ASSERT_NE(gdkWindow, nullptr);
-    GdkPixbuf* picture = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, gdk_window_get_width(gdkWindow),
-                                                    gdk_window_get_height(gdkWindow));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(gdk_pixbuf_save(picture, file.c_str(), "png", nullptr, nullptr));
-    g_object_unref(picture);
-}
-
 class Screenshots : public RunningProgram {
 protected:
     void SetUp() override

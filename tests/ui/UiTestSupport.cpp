@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +43,18 @@ bool RunEachEventUntil(const std::function<bool()>& done, int timeoutMs)
 void RunEventsFor(int milliseconds)
 {
     RunEventsUntil([] { return false; }, milliseconds);
+}
+
+void Capture(wxWindow* window, const std::string& file)
+{
+    RunEventsFor(300);
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->GetHandle());
+    ASSERT_NE(gdkWindow, nullptr);
+    GdkPixbuf* picture = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, gdk_window_get_width(gdkWindow),
+                                                    gdk_window_get_height(gdkWindow));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(gdk_pixbuf_save(picture, file.c_str(), "png", nullptr, nullptr));
+    g_object_unref(picture);
 }
 
 ModalScript::ModalScript(std::function<void(wxDialog*)> script) : m_script(std::move(script))

@@ -25,6 +25,10 @@ bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 bool RunEachEventUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 void RunEventsFor(int milliseconds);
 
+// After the events of a moment, saves what the X server shows of the window
+// (client area and children) as a PNG file.
+void Capture(wxWindow* window, const std::string& file);
+
 // Calls script(dialog) once the next modal dialog is showing.
 class ModalScript : public wxModalDialogHook {
 public:
