@@ -273,10 +273,19 @@ bool COperationEngine::RunBatch(VeskXferBatch& batch, unsigned pause)
 
 void COperationEngine::PumpMessages(unsigned milliseconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline)
-        if (!g_main_context_iteration(nullptr, FALSE))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The thread's own context (the window's on its thread, a port's on the
+    // command line's), sleeping in its poll until an event or the deadline.
+    GMainContext* context = g_main_context_ref_thread_default();
+    const gint64 deadline = g_get_monotonic_time() + gint64(milliseconds) * 1000;
+    for (gint64 now = g_get_monotonic_time(); now < deadline; now = g_get_monotonic_time()) {
+        GSource* due = g_timeout_source_new(static_cast<guint>((deadline - now + 999) / 1000));
+        g_source_set_callback(due, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(due, context);
+        g_main_context_iteration(context, TRUE);
+        g_source_destroy(due);
+        g_source_unref(due);
+    }
+    g_main_context_unref(context);
 }
 
 // Starting operations.

@@ -194,6 +194,22 @@ constexpr StringEntry kStrings[] = {
     {IDS_LOG_CSV_FILTER, "CSV files (*.csv)|*.csv|All files (*)|*"},
     {IDS_LOG_CSV_FAILED, "The monitoring log could not be written to %1: %2"},
     {IDS_COMPARE_FAILED, "The device's configuration could not be read; nothing was compared."},
+    {IDS_CLI_FAILED_AT, "While %1, at point 0x%2%3."},
+    {IDS_CLI_WHY_NO_REPLY, "no reply"},
+    {IDS_CLI_WHY_CHECKSUM, "a reply with a bad checksum"},
+    {IDS_CLI_WHY_PARTIAL, "a partial reply"},
+    {IDS_CLI_WHY_SHORT, "a reply shorter than the point"},
+    {IDS_CLI_WHY_LONG, "a reply longer than the point"},
+    {IDS_CLI_WHY_DEVICE_ERROR, "the device answered error %1, %2"},
+    {IDS_CLI_WHY_LINK_ERROR, "result code %1, %2"},
+    {IDS_CLI_SUMMARY, "%1 ports: %2 done, %3 failed, %4 different"},
+    {IDS_CLI_DOWNLOAD_NOT_BEGUN, "The Download was stopped before the configuration write began: nothing of the "
+                                 "configuration was written."},
+    {IDS_CLI_PORTS_PROGRESS, "%1 ports: %2 done, %3 failed"},
+    {IDS_CLI_INCOMPLETE, "The QVX holds, or may hold, an incomplete configuration: run the Download again before "
+                         "the QVX is used."},
+    {IDS_CLI_NEXT_CYCLE, "next cycle in %1 s"},
+    {IDS_CLI_FAILED_AT_POINT, "The identity could not be read at point 0x%2%3."},
     {IDS_CMDLINE_USAGE, "Usage: %1 [FILE.cfg]\n"
                         "       %1 --pdf OUT.pdf FILE.cfg\n"
                         "       %1 /p FILE.cfg\n"

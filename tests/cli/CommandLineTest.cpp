@@ -185,7 +185,7 @@ TEST_F(CommandLineTest, CompareNamesExactlyTheTwoFieldsThatDiffer)
     const QvxResult json = RunQvx({"compare", differs, "--port", "3", "--json"});
     EXPECT_EQ(json.status, 1);
     EXPECT_THAT(json.out, HasSubstr("\"equal\":false"));
-    EXPECT_THAT(json.out, HasSubstr("{\"field\":\"Number of Retries\",\"key\":\"hart_retries\",\"file\":\"7\",\"device\":\"3\"}"));
+    EXPECT_THAT(json.out, HasSubstr("{\"field\":\"Number of Retries\",\"key\":\"hart_retries\",\"file\":7,\"device\":3}"));
 }
 
 TEST_F(CommandLineTest, DownloadWritesTheWindowsPointsInOrderOnlyWithYes)
@@ -255,7 +255,7 @@ TEST_F(CommandLineTest, UploadWritesTheDevicesConfigurationAndShowReadsItBack)
     EXPECT_THAT(Lines(shown.out), ::testing::Contains("PLV 2 Alarm Delay (s): 45"));
     EXPECT_THAT(Lines(shown.out), ::testing::Contains("QVX Tag: PUMP7"));
     const QvxResult json = RunQvx({"show", file, "--json"});
-    EXPECT_THAT(json.out, HasSubstr("\"alarm2_delay\":\"45\""));
+    EXPECT_THAT(json.out, HasSubstr("\"alarm2_delay\":45"));
     EXPECT_THAT(RunQvx({"show", home + "/missing.cfg"}).status, 1);
 }
 
@@ -271,7 +271,7 @@ TEST_F(CommandLineTest, BenchOfPortsReportsEachUnderItsHeaderAndEndsWithTheWorst
     const QvxResult json = RunQvx({"identity", "--port", "3", "--json"});
     EXPECT_EQ(json.status, 0);
     EXPECT_THAT(json.out, HasSubstr("{\"port\":3,\"device_id\":123456,"));
-    EXPECT_THAT(json.out, HasSubstr("\"plv1\":\"Manufacturer: "));
+    EXPECT_THAT(json.out, HasSubstr("\"plv1\":{\"manufacturer\":\""));
 
     // One port: no header, only the command's own output. Without --port,
     // the window's stored port.
@@ -330,7 +330,7 @@ TEST_F(CommandLineTest, InterruptEndsTheMonitorAfterTheCurrentCycleWithTheFileCo
     EXPECT_EQ(json.status, 0) << json.err;
     ASSERT_EQ(Lines(json.out).size(), 1u);
     EXPECT_THAT(json.out, ::testing::MatchesRegex("\\{\"port\":3,\"time\":\"[^\"]+\",\"device_status\":\"QVX OK\","
-                                                  ".*\"plv1\":null,\"plv2\":\\[\\{\"value\":.*\"error\":null\\}\n"));
+                                                  ".*\"plv1\":null,\"plv2\":\\[\\{\"value\":.*\"error\":null,\"status\":0\\}\n"));
 }
 
 TEST_F(CommandLineTest, ReportWritesThePdfWithoutADisplay)
