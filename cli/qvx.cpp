@@ -544,7 +544,8 @@ int RunMonitor(Session& s, const Options& o)
         if (over())
             break;
     }
-    const bool failed = o.keepGoing ? anyFailed && h.Failed() : h.Failed();
+    // Going on after a failed cycle does not hide it: the night had one.
+    const bool failed = anyFailed;
     const bool closed = log.Close();
     if (logFailed || !closed) {
         s.Say(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(log.Path()),
