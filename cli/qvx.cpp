@@ -475,16 +475,16 @@ std::string CycleJson(unsigned port, const MonitorSample& sample)
 }
 
 // While monitoring goes on after a failed cycle: sleeps `seconds`, cut
-// short by a stop, the end of the time given, or the port's device file
-// coming back after it had gone (an adapter plugged in again).
+// short by a stop, the end of the time given, or the device file the port
+// reaches changing (an adapter plugged in again, whichever ttyUSB it got).
 void PauseAfterFailure(unsigned port, double seconds, const std::function<bool()>& over)
 {
     const std::string dir = PortsDirectory();
-    const bool missing = DeviceOfCom(dir, port).empty();
+    const std::string before = DeviceOfCom(dir, port);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until && !over()) {
         COperationEngine::PumpMessages(100);
-        if (missing && !DeviceOfCom(dir, port).empty())
+        if (const std::string now = DeviceOfCom(dir, port); !now.empty() && now != before)
             return;
     }
 }

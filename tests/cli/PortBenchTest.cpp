@@ -255,8 +255,9 @@ TEST_F(PortBenchTest, ASignalDuringADownloadStopsItAtAStepAndSaysTheGatewayIsInc
 TEST_F(PortBenchTest, MonitorRunsEveryPortForTheSameCyclesAndGoesOnAfterAFailedCycle)
 {
     Gateway(11);
-    // The first cycle's first transaction gets no reply, whatever its retries.
-    Gateway(12).SetFault(PT_DEVICE_TYPE, {qvxsim::FaultKind::Silence, 0, 1, 0, 4});
+    // The first cycle reads the status, then channel 3 gets no reply,
+    // whatever its retries.
+    Gateway(12).SetFault(PT_PLV1_VALUE + 3, {qvxsim::FaultKind::Silence, 0, 1, 0, 4});
     const std::string csv = home + "/night-{port}.csv";
     const QvxResult r =
         RunQvx({"monitor", "--port", "11,12", "--cycles", "3", "--keep-going", "--csv", csv, "--quiet"});
@@ -272,7 +273,7 @@ TEST_F(PortBenchTest, MonitorRunsEveryPortForTheSameCyclesAndGoesOnAfterAFailedC
                 << com << ": " << rows[i];
         }
     }
-    EXPECT_THAT(r.err, HasSubstr("COM12: Upload Failure!!! While checking the device"));
+    EXPECT_THAT(r.err, HasSubstr("COM12: Upload Failure!!! While reading PLV 1 channel 3, at point 0x"));
 
     // As text, each line after its port's name.
     const QvxResult lines = RunQvx({"monitor", "--port", "11,12", "--cycles", "2"});
@@ -281,6 +282,32 @@ TEST_F(PortBenchTest, MonitorRunsEveryPortForTheSameCyclesAndGoesOnAfterAFailedC
     for (const std::string& line : Lines(lines.out))
         ++perPort[line.substr(0, line.find(' '))];
     EXPECT_EQ(perPort, (std::map<std::string, int>{{"COM11:", 2}, {"COM12:", 2}}));
+}
+
+TEST_F(PortBenchTest, MonitorFollowsAnAdapterUnpluggedAndPluggedBack)
+{
+    qvxsim::Simulator& sim = Gateway(11);
+    const std::string csv = home + "/plug.csv";
+    std::thread plug;
+    const QvxResult r = RunQvx({"monitor", "--port", "11", "--seconds", "14", "--keep-going", "--csv", csv, "--quiet"},
+                               [&](pid_t) {
+                                   plug = std::thread([&sim] {
+                                       for (int i = 0; i < 2000 && sim.RequestCount(PT_PLV1_VALUE + 15) < 1; ++i)
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                       sim.ClosePty();
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                                       sim.Start();
+                                   });
+                               });
+    plug.join();
+    EXPECT_EQ(r.status, 3) << r.err;
+    // Good rows, the rows of the time it was away, then good rows again.
+    std::string kinds;
+    for (const std::string& row : Lines(Contents(csv)))
+        if (row.rfind("time,", 0) != 0)
+            kinds += row.find(",QVX OK,") != std::string::npos ? 'g' : 'e';
+    EXPECT_THAT(kinds, ::testing::MatchesRegex("g+e+g+")) << Contents(csv);
+    EXPECT_THAT(r.err, HasSubstr("COM11: The VESK COM call failed because the selected serial port does not exist"));
 }
 
 }  // namespace
