@@ -294,6 +294,8 @@ TEST_F(PortBenchTest, MonitorFollowsAnAdapterUnpluggedAndPluggedBack)
                                    plug = std::thread([&sim] {
                                        for (int i = 0; i < 2000 && sim.RequestCount(PT_PLV1_VALUE + 15) < 1; ++i)
                                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                       // The first cycle's row is out; unplugged in the second.
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(300));
                                        sim.ClosePty();
                                        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
                                        sim.Start();
