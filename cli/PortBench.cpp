@@ -137,6 +137,8 @@ void CPortBench::Finish(CPortTask& task, int status)
     }
     if (!ready.empty())
         console::Output(ready);
+    // A port's end is always shown.
+    m_drawn = {};
     DrawProgress();
 }
 

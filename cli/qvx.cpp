@@ -849,7 +849,7 @@ int RunPort(CPortTask& task, const Options& o)
 // A port whose turn came after a stop: it never began.
 int SkipPort(CPortTask& task, const Options& o)
 {
-    const wxString text = ResString(IDS_CLI_DOWNLOAD_NOT_BEGUN);
+    const wxString text = ResString(o.command == "download" ? IDS_CLI_DOWNLOAD_NOT_BEGUN : IDS_CLI_NOT_BEGUN);
     task.Err(text);
     if (o.json)
         task.Out(wxString::FromUTF8(
@@ -902,7 +902,7 @@ int main(int argc, char** argv)
     CPortBench::Settings settings;
     settings.stream = options.command == "monitor";
     settings.headers = options.ports.size() > 1 && !options.json && !settings.stream;
-    settings.progress = !options.quiet && !settings.stream;
+    settings.progress = !options.quiet;
     settings.jobs = options.jobs;
     CPortBench bench(options.ports, settings);
     const std::vector<int> statuses = bench.Run([&](CPortTask& task) { return RunPort(task, options); },

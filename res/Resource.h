@@ -335,6 +335,7 @@ constexpr int IDS_CLI_PORTS_PROGRESS = 910;
 constexpr int IDS_CLI_INCOMPLETE = 911;
 constexpr int IDS_CLI_NEXT_CYCLE = 912;
 constexpr int IDS_CLI_FAILED_AT_POINT = 913;
+constexpr int IDS_CLI_NOT_BEGUN = 914;
 
 // The comparison dialog.
 constexpr int IDD_COMPARE_DEVICE = 310;

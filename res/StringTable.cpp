@@ -214,6 +214,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_CLI_INCOMPLETE, "The QVX holds, or may hold, an incomplete configuration: run the Download again before "
                          "the QVX is used."},
     {IDS_CLI_NEXT_CYCLE, "next cycle in %1 s"},
+    {IDS_CLI_NOT_BEGUN, "Stopped before this port's turn came: nothing was done on it."},
     {IDS_CLI_FAILED_AT_POINT, "The identity could not be read at point 0x%2%3."},
     {IDS_CMDLINE_USAGE, "Usage: %1 [FILE.cfg]\n"
                         "       %1 --pdf OUT.pdf FILE.cfg\n"
