@@ -6,6 +6,7 @@
 #include "res/StringTable.h"
 
 #include <glib.h>
+#include <wx/strconv.h>
 
 #include <algorithm>
 #include <thread>
@@ -80,6 +81,13 @@ CPortBench::CPortBench(std::vector<unsigned> ports, Settings settings)
 
 std::vector<int> CPortBench::Run(const Job& job, const std::atomic<bool>* stop, const Job& skipped)
 {
+    // wxWidgets makes its text converters on first use, unguarded: made
+    // here, before any port's thread can race to make them.
+    (void)wxConvLibc;
+    (void)wxConvISO8859_1;
+    (void)wxConvUTF8;
+    (void)wxConvWhateverWorks;
+    (void)wxConvLocal;
     console::EnableProgress(m_settings.progress);
     const std::size_t count = m_ports.size();
     const std::size_t threads = m_settings.jobs == 0 ? count : std::min<std::size_t>(m_settings.jobs, count);
