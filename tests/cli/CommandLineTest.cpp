@@ -113,6 +113,10 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndTheShortUsage)
         {"monitor", "--port", "3", "--seconds", "soon"},
         {"show", "a.cfg", "--port", "3"},
         {"upload", "--port", "3,4", "-o", "same.cfg"},
+        {"monitor", "--port", "3,4", "--csv", "same.csv"},
+        {"upload", "--port", "3", "--jobs", "0"},
+        {"upload", "--port", "3", "--keep-going"},
+        {"identity", "--port"},
     };
     for (const auto& args : cases) {
         const QvxResult r = RunQvx(args);

@@ -121,6 +121,26 @@ TEST_F(PortBenchTest, UploadOverEightPortsWritesWhatEightSingleUploadsWrite)
     }
 }
 
+TEST_F(PortBenchTest, JobsLimitsHowManyPortsRunAtOnce)
+{
+    qvxsim::Simulator& first = Gateway(11);
+    qvxsim::Simulator& second = Gateway(12);
+    bool secondWaited = false;
+    std::thread watcher;
+    const QvxResult r = RunQvx({"upload", "--port", "11,12", "--jobs", "1", "--quiet"}, [&](pid_t) {
+        watcher = std::thread([&] {
+            // Half-way through the first port's upload the second has not begun.
+            for (int i = 0; i < 2000 && first.RequestCount(PT_PLV1_VALUE + 8) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            secondWaited = first.RequestCount(PT_PLV1_VALUE + 8) > 0 && second.ReceivedFrames().empty();
+        });
+    });
+    watcher.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(secondWaited);
+    EXPECT_FALSE(second.ReceivedFrames().empty());
+}
+
 TEST_F(PortBenchTest, AFailedPortAmongGoodOnesGetsItsObjectAndItsNameOnEveryMessage)
 {
     Gateway(11);
