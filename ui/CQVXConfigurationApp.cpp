@@ -196,11 +196,11 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     if (!batch) {
         m_pInstanceLock = std::make_unique<CInstanceLock>("QVXConfig");
         if (!m_pInstanceLock->Lock(500)) {
-            const int error = m_pInstanceLock->Error();
+            const std::string reason = m_pInstanceLock->Reason();
             const wxString path = wxString::FromUTF8(m_pInstanceLock->Path());
             m_pInstanceLock.reset();
-            if (error != 0)
-                AfxMessageBox(FormatResString(IDS_LOCK_FAILED, path, wxString::FromUTF8(SystemErrorText(error))),
+            if (!reason.empty())
+                AfxMessageBox(FormatResString(IDS_LOCK_FAILED, path, wxString::FromUTF8(reason)),
                               MB_OK | MB_ICONEXCLAMATION);
             else
                 AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
