@@ -1,6 +1,7 @@
 #include "ui/CQVXConfigurationApp.h"
 
 #include "config/CQVXConfigurationDoc.h"
+#include "config/SettingsFile.h"
 #include "engine/Globals.h"
 #include "platform/InstanceLock.h"
 #include "platform/com/Com.h"
@@ -174,10 +175,7 @@ int CQVXConfigurationApp::OnExit()
 
 wxString CQVXConfigurationApp::SettingsPath()
 {
-    wxString base;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || base.empty())
-        base = wxFileName::GetHomeDir() + "/.config";
-    return base + "/Tarnwell/" + ResString(IDS_APP_NAME) + ".conf";
+    return wxString::FromUTF8(SettingsFile(ResString(IDS_APP_NAME).utf8_string()));
 }
 
 bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
@@ -273,6 +271,9 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
 void CQVXConfigurationApp::OpenSettings()
 {
     const wxString path = SettingsPath();
+    // No home folder: the program runs on its defaults and keeps nothing.
+    if (path.empty())
+        return;
     wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
     CSettingsReadLog problems;
     wxLog* previous = wxLog::SetActiveTarget(&problems);
