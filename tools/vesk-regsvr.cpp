@@ -93,7 +93,16 @@ int main(int argc, char** argv)
             return BadUsage();
         std::string file, found;
         if (const HRESULT hr = FindClassRegistration(which, &file, &found); hr != S_OK) {
-            std::fprintf(stderr, "vesk-regsvr: %s is not registered: %s\n", which, Describe(hr).c_str());
+            // Where it was looked for, as that is what the user can act on.
+            std::string places = ClassRegistry::DefaultPath().empty() ? "" : ClassRegistry::DefaultPath();
+            for (const std::string& path : ClassRegistry::SystemPaths())
+                places += (places.empty() ? "" : ", ") + path;
+            if (hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG)
+                std::fprintf(stderr, "vesk-regsvr: %s is not registered in %s\n", which,
+                             places.empty() ? "any registration file" : places.c_str());
+            else
+                std::fprintf(stderr, "vesk-regsvr: %s: the registration %s could not be read or is damaged\n", which,
+                             ClassRegistry::DefaultPath().c_str());
             return 1;
         }
         struct stat st {};
