@@ -3,6 +3,7 @@
 // transfer steps and texts as the window, driven by CHeadlessHost.
 #include "cli/CConsoleBoxes.h"
 #include "cli/Json.h"
+#include "config/SettingsFile.h"
 #include "engine/CHeadlessHost.h"
 #include "engine/MonitorLog.h"
 #include "engine/RecordCheck.h"
@@ -114,11 +115,8 @@ bool AddPorts(const std::string& list, std::vector<unsigned>& ports)
 // The port the window would use: its stored setting, 1 when there is none.
 unsigned StoredPort()
 {
-    wxString base;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || base.empty())
-        base = wxFileName::GetHomeDir() + "/.config";
-    const wxString path = base + "/Tarnwell/" + ResString(IDS_APP_NAME) + ".conf";
-    if (!wxFileName::FileExists(path))
+    const wxString path = wxString::FromUTF8(SettingsFile(ResString(IDS_APP_NAME).utf8_string()));
+    if (path.empty() || !wxFileName::FileExists(path))
         return 1;
     wxFileConfig settings(wxString(), wxString(), path, wxString(), wxCONFIG_USE_LOCAL_FILE);
     const long port = settings.ReadLong("Communications/Comm Port", 1);

@@ -1,5 +1,7 @@
 #include "link/SerialLine.h"
 
+#include "platform/UserFolders.h"
+
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -57,18 +59,9 @@ int Remaining(int64_t deadline)
 
 std::string PortPath(unsigned number)
 {
-    std::string dir;
-    if (const char* over = std::getenv("VESK_PORTS_DIR"); over && *over) {
-        dir = over;
-    } else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
-        dir = std::string(config) + "/vesk_com/ports";
-    } else {
-        const char* home = std::getenv("HOME");
-        dir = std::string(home && *home ? home : "") + "/.config/vesk_com/ports";
-    }
-    const std::string entry = dir + "/com" + std::to_string(number);
+    const std::string entry = folders::Below(folders::PortsFolder(), "com" + std::to_string(number));
     struct stat st {};
-    if (lstat(entry.c_str(), &st) == 0)
+    if (!entry.empty() && lstat(entry.c_str(), &st) == 0)
         return entry;
     return "/dev/ttyS" + std::to_string(number - 1);
 }

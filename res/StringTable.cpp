@@ -38,6 +38,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_PORTS_ACCESS_YES, "yes"},
     {IDS_PORTS_ACCESS_NO, "no (group %1)"},
     {IDS_PORTS_FOLDER, "Ports folder: %1"},
+    {IDS_PORTS_NO_FOLDER, "there is no ports folder, as HOME is not set and the account has no home folder"},
+    {IDS_PORTS_FOLDER_NONE, "none (HOME is not set and the account has no home folder)"},
     {IDS_PORTS_MAP_FAILED, "COM %1 could not be mapped: %2"},
     {IDS_PORTS_UNMAP_FAILED, "The mapping of COM %1 could not be removed: %2"},
     {IDS_PORTS_MAP_STALE, "That port is gone; choose another."},

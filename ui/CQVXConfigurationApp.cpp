@@ -1,6 +1,7 @@
 #include "ui/CQVXConfigurationApp.h"
 
 #include "config/CQVXConfigurationDoc.h"
+#include "config/SettingsFile.h"
 #include "engine/Globals.h"
 #include "platform/InstanceLock.h"
 #include "platform/com/Com.h"
@@ -174,10 +175,7 @@ int CQVXConfigurationApp::OnExit()
 
 wxString CQVXConfigurationApp::SettingsPath()
 {
-    wxString base;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || base.empty())
-        base = wxFileName::GetHomeDir() + "/.config";
-    return base + "/Tarnwell/" + ResString(IDS_APP_NAME) + ".conf";
+    return wxString::FromUTF8(SettingsFile(ResString(IDS_APP_NAME).utf8_string()));
 }
 
 bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
@@ -196,11 +194,11 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     if (!batch) {
         m_pInstanceLock = std::make_unique<CInstanceLock>("QVXConfig");
         if (!m_pInstanceLock->Lock(500)) {
-            const int error = m_pInstanceLock->Error();
+            const std::string reason = m_pInstanceLock->Reason();
             const wxString path = wxString::FromUTF8(m_pInstanceLock->Path());
             m_pInstanceLock.reset();
-            if (error != 0)
-                AfxMessageBox(FormatResString(IDS_LOCK_FAILED, path, wxString::FromUTF8(SystemErrorText(error))),
+            if (!reason.empty())
+                AfxMessageBox(FormatResString(IDS_LOCK_FAILED, path, wxString::FromUTF8(reason)),
                               MB_OK | MB_ICONEXCLAMATION);
             else
                 AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
@@ -273,6 +271,9 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
 void CQVXConfigurationApp::OpenSettings()
 {
     const wxString path = SettingsPath();
+    // No home folder: the program runs on its defaults and keeps nothing.
+    if (path.empty())
+        return;
     wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
     CSettingsReadLog problems;
     wxLog* previous = wxLog::SetActiveTarget(&problems);

@@ -45,7 +45,8 @@ public:
     wxString GetProfileString(const wxString& section, const wxString& entry, const wxString& defaultValue) const;
     bool WriteProfileInt(const wxString& section, const wxString& entry, long value);
 
-    // "$XDG_CONFIG_HOME/Tarnwell/QVX Configuration.conf" (default ~/.config).
+    // "$XDG_CONFIG_HOME/Tarnwell/QVX Configuration.conf" (default ~/.config);
+    // empty when the user has no home folder.
     static wxString SettingsPath();
 
     // The program's one view while it is open, or nullptr.

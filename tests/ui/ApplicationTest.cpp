@@ -61,37 +61,10 @@ TEST_F(ApplicationTest, FailedOpenOfTheNamedFileEndsWithoutTouchingTheStoredPort
     EXPECT_TRUE(next.Lock(0));
 }
 
-TEST_F(ApplicationTest, LockFindsAFolderOfTheUsersWhenTheRuntimeFolderFails)
-{
-    struct Case {
-        const char* what;
-        bool runtimeSet;
-        bool lockPathIsFolder;
-    };
-    const Case cases[] = {
-        {"no runtime folder, and a temp dir that does not exist", false, false},
-        {"the lock path is a folder", true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.lockPathIsFolder)
-            std::filesystem::create_directories(m_home + "/run/QVXConfig");
-        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtimeSet ? std::optional(m_home + "/run") : std::nullopt);
-        ScopedEnv tmp("TMPDIR", m_home + "/no-such-folder");
-        m_boxes.boxes.clear();
-        EXPECT_TRUE(Start());
-        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
-        Stop();
-    }
-}
-
 TEST_F(ApplicationTest, LockThatCannotBeMadeIsReportedAsSuchNotAsASecondCopy)
 {
-    // Every place for the lock file holds a folder of its name.
+    // The lock file's place holds a folder of its name.
     std::filesystem::create_directories(m_home + "/run/QVXConfig");
-    std::filesystem::create_directories(m_home + "/.cache/QVXConfig");
-    std::filesystem::create_directories(m_home + "/tmp/QVXConfig-" + std::to_string(getuid()));
-    ScopedEnv tmp("TMPDIR", m_home + "/tmp");
 
     EXPECT_FALSE(Start());
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Cannot execute, the lock file " + m_home +

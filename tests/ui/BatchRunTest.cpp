@@ -64,13 +64,14 @@ protected:
     {
         const std::string errPath = m_dir + "/stderr.txt";
         std::vector<std::string> env = {"HOME=" + m_dir, "XDG_CONFIG_HOME=" + m_dir + "/config",
-                                        "XDG_RUNTIME_DIR=" + m_dir + "/runtime", "XDG_CACHE_HOME=" + m_dir + "/cache"};
+                                        "XDG_RUNTIME_DIR=" + m_dir + "/runtime", "XDG_CACHE_HOME=" + m_dir + "/cache",
+                                        "QVX_LOCK_DIR=" + m_dir + "/runtime"};
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             if (entry.rfind("LSAN_OPTIONS=", 0) == 0)
                 // In a sanitized build: a report, not the list of suppressions used.
                 env.push_back(entry + ":print_suppressions=0");
-            else if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+            else if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("QVX_LOCK_DIR=", 0) != 0)
                 env.push_back(entry);
         }
         std::vector<std::string> argv = {QVX_PROGRAM};
@@ -195,7 +196,7 @@ TEST_F(BatchRunTest, PdfRunsBesideTheWindowAndLeavesItsSettingsAlone)
     const std::string stored = "[Communications]\nComm Port=3\n[Recent File List]\nFile1=/tmp/a.cfg\n";
     WriteAll(settings, stored);
     // The window's copy holds the single-copy lock.
-    setenv("XDG_RUNTIME_DIR", (m_dir + "/runtime").c_str(), 1);
+    setenv("QVX_LOCK_DIR", (m_dir + "/runtime").c_str(), 1);
     CInstanceLock window("QVXConfig");
     ASSERT_TRUE(window.Lock(0));
 
