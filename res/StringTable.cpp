@@ -255,6 +255,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_TRACE_PAUSED, " (paused: new frames are kept, not shown)"},
     {IDS_TRACE_UNAVAILABLE, "The trace of the VESK COM component cannot be read (error 0x%1)."},
     {IDS_TRACE_SAVE_FAILED, "The trace could not be written to %1: %2."},
+    {IDS_TRACE_FILE_PROBLEM, "Trace: %1"},
     {IDS_TRACE_FILTER, "Text files (*.txt)|*.txt|All files (*)|*"},
     {IDS_TRACE_SAVE_TITLE, "Save Trace as Text"},
     {IDS_TRENDS_TITLE, "Trends"},
