@@ -313,6 +313,29 @@ TEST_F(CommandLineTest, UploadOntoWhatIsNotARegularFileIsRefusedAndLeavesItAsItW
     EXPECT_EQ(entries(), entriesBefore);
 }
 
+// The monitoring log and the trace file are streams: a FIFO named for either
+// is refused at once (no reader is waited for), the log's refusal ends the
+// command, the trace's is told once on standard error and the upload goes on.
+TEST_F(CommandLineTest, StreamsOntoAFifoAreRefusedAtOnceAndTheTransferGoesOn)
+{
+    const std::string fifo = home + "/stream.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const QvxResult log = RunQvx({"monitor", "--port", "3", "--cycles", "1", "--csv", fifo, "--quiet"});
+    EXPECT_NE(log.status, 0);
+    EXPECT_THAT(log.err, HasSubstr("The monitoring log could not be written to " + fifo +
+                                   ": it is a FIFO, not a regular file"));
+
+    setenv("VESK_TRACE", fifo.c_str(), 1);
+    const QvxResult traced = RunQvx({"upload", "--port", "3"});
+    unsetenv("VESK_TRACE");
+    EXPECT_EQ(traced.status, 0) << traced.err;
+    const std::string told = "vesk_com: cannot open the trace file " + fifo +
+                             ": it is a FIFO, not a regular file; tracing to it stops\n";
+    EXPECT_THAT(traced.err, HasSubstr(told));
+    EXPECT_EQ(traced.err.find(told), traced.err.rfind(told));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(CommandLineTest, BenchOfPortsReportsEachUnderItsHeaderAndEndsWithTheWorst)
 {
     const QvxResult r = RunQvx({"identity", "--port", "3", "--port", "4"});
