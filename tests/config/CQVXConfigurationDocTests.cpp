@@ -448,7 +448,8 @@ TEST_F(configDocFile, SaveIntoReadOnlyFolderIsDenied)
 
     CQVXConfigurationDoc doc;
     EXPECT_FALSE(doc.DoSaveDocument(path));
-    ExpectOneBox("Access to " + path + " was denied.");
+    // The folder is named as the one at fault, not the file.
+    ExpectOneBox(path + ": the folder " + m_dir.string() + " may not be written (Permission denied).");
     EXPECT_EQ(ReadFile(path), old);
 }
 
