@@ -9,6 +9,7 @@
 #include "engine/RecordCheck.h"
 #include "engine/StatusTexts.h"
 #include "platform/MessageBox.h"
+#include "platform/ReplaceFile.h"
 #include "platform/com/Com.h"
 #include "report/CairoSheet.h"
 #include "report/ConfigurationReport.h"
@@ -375,7 +376,7 @@ int RunMonitor(unsigned port, const Options& o)
     CMonitorCsvLog log;
     if (!o.csv.empty() && !log.Open(PortFile(o.csv, port))) {
         Err(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(PortFile(o.csv, port)),
-                            wxString::FromUTF8(SystemErrorText(errno))));
+                            wxString::FromUTF8(log.ErrorText())));
         return EXIT_REFUSED;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -403,7 +404,7 @@ int RunMonitor(unsigned port, const Options& o)
     s.boxes.ClearProgress();
     const bool closed = log.Close();
     if (logFailed || !closed) {
-        Err(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(log.Path()), wxString::FromUTF8(SystemErrorText(errno))));
+        Err(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(log.Path()), wxString::FromUTF8(log.ErrorText())));
         return h.Failed() ? EXIT_COMMUNICATION : EXIT_REFUSED;
     }
     return h.Failed() ? EXIT_COMMUNICATION : EXIT_DONE;
@@ -464,7 +465,7 @@ int RunReport(const Options& o)
     const int err = WriteReportPdf(o.pdf, ComposeReport(record, name, local), LocalePaper(),
                                    ResString(IDS_REPORT_TITLE) + ": " + name, ResString(IDS_APP_NAME));
     if (err != 0) {
-        Err(FormatResString(IDS_PDF_WRITE_FAILED, wxString::FromUTF8(o.pdf), wxString::FromUTF8(SystemErrorText(err))));
+        Err(FormatResString(IDS_PDF_WRITE_FAILED, wxString::FromUTF8(o.pdf), wxString::FromUTF8(WriteFailureReason(o.pdf, err))));
         return EXIT_REFUSED;
     }
     if (!o.quiet)

@@ -342,6 +342,7 @@ constexpr int IDS_TRACE_UNAVAILABLE = 813;
 constexpr int IDS_TRACE_SAVE_FAILED = 814;
 constexpr int IDS_TRACE_FILTER = 815;
 constexpr int IDS_TRACE_SAVE_TITLE = 816;
+constexpr int IDS_TRACE_FILE_PROBLEM = 817;     // status bar: the VESK_TRACE file failed
 constexpr int IDS_TRENDS_TITLE = 820;
 constexpr int IDS_TRENDS_SPANS = 821;           // 821-823: the last 1, 10, 60 minutes
 constexpr int IDS_TRENDS_AUTOSCALE = 824;

@@ -4,6 +4,7 @@
 #include "config/SettingsFile.h"
 #include "engine/Globals.h"
 #include "platform/InstanceLock.h"
+#include "platform/ReplaceFile.h"
 #include "platform/com/Com.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
@@ -19,6 +20,7 @@
 #include <wx/fileconf.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 
@@ -37,6 +39,24 @@ wxBEGIN_EVENT_TABLE(CQVXConfigurationApp, wxApp)
 wxEND_EVENT_TABLE()
 
 namespace {
+
+// The settings through the one writer: whole or not at all, a link kept,
+// and never onto a FIFO or a device (wxFileConfig's own Flush renames its
+// temporary file over whatever is at the name). Save marks the settings
+// clean, so that deleting them writes nothing again.
+bool SaveSettings(wxConfigBase& settings, const wxString& path)
+{
+    auto* config = dynamic_cast<wxFileConfig*>(&settings);
+    if (!config)
+        return settings.Flush();
+    wxMemoryOutputStream text;
+    if (!config->Save(text))
+        return false;
+    const wxStreamBuffer* buffer = text.GetOutputStreamBuffer();
+    const auto size = static_cast<std::size_t>(text.GetSize());
+    return ReplaceFile(std::string(path.fn_str()),
+                       [&](int fd) { return WriteAll(fd, buffer->GetBufferStart(), size); }) == 0;
+}
 
 constexpr char kCommSection[] = "Communications";
 constexpr char kCommPort[] = "Comm Port";
@@ -383,7 +403,7 @@ int CQVXConfigurationApp::ExitInstance()
         m_pDocManager = nullptr;
     }
     if (m_pConfig) {
-        m_pConfig->Flush();
+        SaveSettings(*m_pConfig, SettingsPath());
         wxConfigBase::Set(nullptr);
         delete m_pConfig;
         m_pConfig = nullptr;
@@ -416,7 +436,7 @@ wxString CQVXConfigurationApp::GetProfileString(const wxString& section, const w
 
 bool CQVXConfigurationApp::WriteProfileInt(const wxString& section, const wxString& entry, long value)
 {
-    return m_pConfig && m_pConfig->Write("/" + section + "/" + entry, value) && m_pConfig->Flush();
+    return m_pConfig && m_pConfig->Write("/" + section + "/" + entry, value) && SaveSettings(*m_pConfig, SettingsPath());
 }
 
 void CQVXConfigurationApp::OnAppAbout(wxCommandEvent&)

@@ -432,7 +432,7 @@ TEST_F(configDocFile, FailedSaveLeavesTheOldFile)
     std::signal(SIGXFSZ, previousSignal);
 
     EXPECT_FALSE(ok);
-    ExpectOneBox("Failed to save document.");
+    ExpectOneBox("Failed to save document.\n" + path + ": File too large.");
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
@@ -448,7 +448,8 @@ TEST_F(configDocFile, SaveIntoReadOnlyFolderIsDenied)
 
     CQVXConfigurationDoc doc;
     EXPECT_FALSE(doc.DoSaveDocument(path));
-    ExpectOneBox("Access to " + path + " was denied.");
+    // The folder is named as the one at fault, not the file.
+    ExpectOneBox(path + ": the folder " + m_dir.string() + " may not be written (Permission denied).");
     EXPECT_EQ(ReadFile(path), old);
 }
 
@@ -476,6 +477,35 @@ TEST_F(configDocFile, SaveOverAReadOnlyFileIsDenied)
         EXPECT_TRUE(fs::is_symlink(m_dir / "link.cfg"));
         EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
     }
+}
+
+// Only a regular file is replaced: whatever else is there stays, and the box
+// names the file and what it is.
+TEST_F(configDocFile, SaveOntoWhatIsNotARegularFileIsRefusedAndSaysWhy)
+{
+    fs::create_directory(m_dir / "folder.cfg");
+    ASSERT_EQ(mkfifo(PathOf("fifo.cfg").c_str(), 0600), 0);
+    fs::create_symlink(PathOf("fifo.cfg"), m_dir / "to-fifo.cfg");
+    fs::create_symlink("loop.cfg", m_dir / "loop.cfg");
+    const std::pair<std::string, std::string> cases[] = {
+        {PathOf("folder.cfg"), PathOf("folder.cfg") + ": it is a folder, not a regular file."},
+        {PathOf("fifo.cfg"), PathOf("fifo.cfg") + ": it is a FIFO, not a regular file."},
+        {PathOf("to-fifo.cfg"), PathOf("to-fifo.cfg") + ": it is a FIFO, not a regular file."},
+        {PathOf("loop.cfg"), PathOf("loop.cfg") + ": its symbolic links loop (Too many levels of symbolic links)."},
+    };
+    for (const auto& [path, text] : cases) {
+        SCOPED_TRACE(path);
+        m_boxes.clear();
+        CQVXConfigurationDoc doc;
+        doc.Modify(true);
+        EXPECT_FALSE(doc.DoSaveDocument(path));
+        ExpectOneBox(text);
+        EXPECT_TRUE(doc.IsModified());
+    }
+    EXPECT_TRUE(fs::is_directory(m_dir / "folder.cfg"));
+    EXPECT_TRUE(fs::is_fifo(m_dir / "fifo.cfg"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "to-fifo.cfg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 4);
 }
 
 TEST_F(configDocFile, SaveIntoMissingFolderIsReported)

@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 
@@ -92,6 +93,28 @@ TEST_F(ApplicationTest, UnreadableSettingsAreSaidOnceAndAGoodFileIsWrittenAtExit
     m_boxes.boxes.clear();
     ASSERT_TRUE(Start());
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
+}
+
+// The settings are written through a symbolic link (a dotfiles set-up keeps
+// the link), and never onto a FIFO at their name.
+TEST_F(ApplicationTest, SettingsAreWrittenThroughALinkAndNeverOntoAFifo)
+{
+    const std::string path = CQVXConfigurationApp::SettingsPath().utf8_string();
+    const std::string real = m_home + "/dotfiles.conf";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(real) << "[Communications]\nComm Port=4\n";
+    std::filesystem::create_symlink(real, path);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_nCommPort, 4u);
+    Stop();
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_NE(ReadSettings().find("Port=4\n"), std::string::npos) << ReadSettings();
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    ASSERT_TRUE(Start());
+    Stop();
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 
 TEST_F(ApplicationTest, FifoNamedOnTheCommandLineIsRefusedWithoutWaitingForAWriter)

@@ -255,7 +255,7 @@ bool CQVXConfigurationView::WriteReportPdf(const wxString& path)
     // leaves neither half a PDF nor a lost old one.
     const int err = ReplaceFile(std::string(path.fn_str()), [this](int fd) { return RenderReportPdf(fd); });
     if (err != 0)
-        AfxMessageBox(FormatResString(IDS_PDF_WRITE_FAILED, path, wxString::FromUTF8(SystemErrorText(err))),
+        AfxMessageBox(FormatResString(IDS_PDF_WRITE_FAILED, path, wxString::FromUTF8(WriteFailureReason(std::string(path.fn_str()), err))),
                       MB_OK | MB_ICONEXCLAMATION);
     return err == 0;
 }
