@@ -176,7 +176,7 @@ int ResolveTarget(const std::string& target, std::string& path, struct stat& st,
 
 // A new file beside path that nobody else uses, entered in the slots; it
 // takes the old file's mode and owner when there is one.
-int CreateTempBeside(const std::string& path, const struct stat* old, std::string& tempPath, int& slot)
+int CreateTempBeside(const std::string& path, const struct stat* old, mode_t newMode, std::string& tempPath, int& slot)
 {
     static std::atomic<unsigned> counter{0};
     const auto slash = path.rfind('/');
@@ -188,7 +188,7 @@ int CreateTempBeside(const std::string& path, const struct stat* old, std::strin
         int fd;
         {
             const SignalsHeld held;
-            fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newMode);
             if (fd >= 0)
                 slot = EnterTemp(tempPath);
         }
@@ -258,7 +258,7 @@ int WriteAll(int fd, const void* data, std::size_t size)
     return 0;
 }
 
-int ReplaceFile(const std::string& target, const std::function<int(int fd)>& write)
+int ReplaceFile(const std::string& target, const std::function<int(int fd)>& write, mode_t newMode)
 {
     std::string path;
     struct stat old {};
@@ -268,7 +268,7 @@ int ReplaceFile(const std::string& target, const std::function<int(int fd)>& wri
 
     std::string tempPath;
     int slot = -1;
-    const int fd = CreateTempBeside(path, exists ? &old : nullptr, tempPath, slot);
+    const int fd = CreateTempBeside(path, exists ? &old : nullptr, newMode, tempPath, slot);
     if (fd < 0)
         return errno;
 

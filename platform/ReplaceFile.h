@@ -18,8 +18,9 @@
 // is refused before anything is written: EISDIR for a folder, ENOTSUP for any
 // other kind; so is a file nobody may write (EACCES) and a link that loops
 // (ELOOP). A symbolic link to a regular file is kept: the file it points to
-// is the one replaced, with its mode and owner.
-int ReplaceFile(const std::string& target, const std::function<int(int fd)>& write);
+// is the one replaced, with its mode and owner. A new file gets newMode (less
+// the umask).
+int ReplaceFile(const std::string& target, const std::function<int(int fd)>& write, mode_t newMode = 0666);
 
 // Opens path to write a stream to it: created with mode when missing, else
 // appended to (append) or emptied. The open never waits (a FIFO with no

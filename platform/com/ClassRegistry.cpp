@@ -1,5 +1,6 @@
 #include "platform/com/ClassRegistry.h"
 
+#include "platform/ReplaceFile.h"
 #include "platform/UserFolders.h"
 
 #include <fcntl.h>
@@ -232,29 +233,10 @@ HRESULT ClassRegistry::Save() const
         for (const auto& [foldedName, entry] : key.values)
             text += (entry.first.empty() ? std::string("@") : Quote(entry.first)) + "=" + Quote(entry.second) + "\n";
     }
-    const std::string temp = path_ + ".tmp." + std::to_string(getpid());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Only its owner may write it: the registrations name libraries to load.
+    const int err = ReplaceFile(path_, [&text](int fd) { return WriteAll(fd, text.data(), text.size()); }, 0600);
+    if (err != 0)
         return REGDB_E_WRITEREGDB;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            close(fd);
-            unlink(temp.c_str());
-            return REGDB_E_WRITEREGDB;
-        }
-        done += static_cast<size_t>(n);
-    }
-    // A file system that cannot sync answers EINVAL; the data are written all the same.
-    bool ok = fsync(fd) == 0 || errno == EINVAL;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path_.c_str()) != 0) {
-        unlink(temp.c_str());
-        return REGDB_E_WRITEREGDB;
-    }
     return S_OK;
 }
 
