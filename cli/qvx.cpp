@@ -8,6 +8,8 @@
 #include "engine/RecordCheck.h"
 #include "engine/StatusTexts.h"
 #include "platform/MessageBox.h"
+#include "platform/MonotonicClock.h"
+#include "platform/StandardOutput.h"
 #include "platform/com/Com.h"
 #include "report/CairoSheet.h"
 #include "report/ConfigurationReport.h"
@@ -23,7 +25,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -380,7 +381,7 @@ int RunMonitor(unsigned port, const Options& o)
                             wxString::FromUTF8(SystemErrorText(errno))));
         return EXIT_REFUSED;
     }
-    const auto started = std::chrono::steady_clock::now();
+    const int64_t startedMs = monotonic::NowMs();
     long cycles = 0;
     bool logFailed = false;
     h.cycleDone = [&](const wxString& failure) {
@@ -395,7 +396,7 @@ int RunMonitor(unsigned port, const Options& o)
             Out(CycleLine(sample));
         std::fflush(stdout);
         ++cycles;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double elapsed = double(monotonic::NowMs() - startedMs) / 1000.0;
         // Stop ends after the cycle just completed, as the window's Stop does.
         if (g_stopRequested || (o.cycles > 0 && cycles >= o.cycles) || (o.seconds >= 0 && elapsed >= o.seconds))
             h.OnStop();
@@ -592,6 +593,11 @@ wxString Parse(int argc, char** argv, Options& o, bool& stop)
 
 int main(int argc, char** argv)
 {
+    WatchStandardOutput("qvx");
+    // A reader that goes away (a pipe into head) is a write error, told and
+    // ending with status 1 once the operation under way is through, never a
+    // signal that kills a download halfway.
+    std::signal(SIGPIPE, SIG_IGN);
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk()) {
         std::fputs("qvx: the wxWidgets base library could not be initialised\n", stderr);
