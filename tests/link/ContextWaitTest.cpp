@@ -2,6 +2,8 @@
 // the wait, and which context a thread may dispatch.
 #include "link/ContextWait.h"
 
+#include "platform/MonotonicClock.h"
+
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -9,7 +11,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -109,20 +110,20 @@ TEST(ContextWait, AThreadDispatchesOnlyAContextOfItsOwn)
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         int pollResult = -2;
-        std::chrono::steady_clock::duration took{};
+        int64_t tookMs = 0;
         std::thread worker([&] {
-            const auto start = std::chrono::steady_clock::now();
+            const int64_t start = monotonic::NowMs();
             serial::ContextSleep(50);
             pollfd quiet{pipeFds[0], POLLIN, 0};
             pollResult = serial::ContextPoll(&quiet, 50);
-            took = std::chrono::steady_clock::now() - start;
+            tookMs = monotonic::NowMs() - start;
         });
         worker.join();
         if (mainHoldsContext)
             g_main_context_release(nullptr);
         EXPECT_EQ(pollResult, 0);
-        EXPECT_GE(took, std::chrono::milliseconds(100));
-        EXPECT_LT(took, std::chrono::seconds(30));
+        EXPECT_GE(tookMs, 100);
+        EXPECT_LT(tookMs, 30000);
         close(pipeFds[0]);
         close(pipeFds[1]);
     }
