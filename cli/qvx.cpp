@@ -397,8 +397,11 @@ int RunMonitor(unsigned port, const Options& o)
         std::fflush(stdout);
         ++cycles;
         const double elapsed = double(monotonic::NowMs() - startedMs) / 1000.0;
-        // Stop ends after the cycle just completed, as the window's Stop does.
-        if (g_stopRequested || (o.cycles > 0 && cycles >= o.cycles) || (o.seconds >= 0 && elapsed >= o.seconds))
+        // Stop ends after the cycle just completed, as the window's Stop does;
+        // so does an output that nobody reads any more (a pipe into head).
+        const bool outputGone = std::ferror(stdout);
+        if (g_stopRequested || outputGone || (o.cycles > 0 && cycles >= o.cycles) ||
+            (o.seconds >= 0 && elapsed >= o.seconds))
             h.OnStop();
     };
     h.OnMonitor();

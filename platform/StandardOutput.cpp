@@ -70,7 +70,7 @@ void WatchStandardOutput(const char* program)
     setvbuf(out, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
     std::fflush(stdout);
     stdout = out;
-    static __gnu_cxx::stdio_sync_filebuf<char> coutBuffer(out);
-    std::cout.rdbuf(&coutBuffer);
+    // Never destroyed: std::cout is flushed at exit after every static of ours is gone.
+    std::cout.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(out));
     std::atexit(CheckAtExit);
 }

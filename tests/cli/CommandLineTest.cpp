@@ -215,14 +215,16 @@ TEST_F(CommandLineTest, DownloadWritesTheWindowsPointsInOrderOnlyWithYes)
 
 // Into a pipe whose reader has gone (piped into head): the write fails, the
 // operations run to their end all the same (each download of a bench of
-// ports clears the device's update flag again), and the program says so and
-// ends with status 1, not killed by SIGPIPE at the first port's header.
+// ports clears the device's update flag again), a monitor with no end of its
+// own stops after the cycle, and the program says so and ends with status 1,
+// not killed by SIGPIPE at the first port's header.
 TEST_F(CommandLineTest, StandardOutputIntoAClosedPipeEndsWithStatusOneAfterTheOperation)
 {
     const std::string file = File("tank.cfg", [](CQVXConfigurationRecord& r) { r.m_nHartRetries = 6; });
     const std::vector<std::vector<std::string>> cases = {
         {"download", file, "--port", "3,3", "--yes"},
         {"show", file},
+        {"monitor", "--port", "3"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0]);
