@@ -10,6 +10,8 @@
 #include "engine/StatusTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/ReplaceFile.h"
+#include "platform/MonotonicClock.h"
+#include "platform/StandardOutput.h"
 #include "platform/com/Com.h"
 #include "report/CairoSheet.h"
 #include "report/ConfigurationReport.h"
@@ -25,7 +27,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -379,7 +380,7 @@ int RunMonitor(unsigned port, const Options& o)
                             wxString::FromUTF8(log.ErrorText())));
         return EXIT_REFUSED;
     }
-    const auto started = std::chrono::steady_clock::now();
+    const int64_t startedMs = monotonic::NowMs();
     long cycles = 0;
     bool logFailed = false;
     h.cycleDone = [&](const wxString& failure) {
@@ -394,9 +395,12 @@ int RunMonitor(unsigned port, const Options& o)
             Out(CycleLine(sample));
         std::fflush(stdout);
         ++cycles;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        // Stop ends after the cycle just completed, as the window's Stop does.
-        if (g_stopRequested || (o.cycles > 0 && cycles >= o.cycles) || (o.seconds >= 0 && elapsed >= o.seconds))
+        const double elapsed = double(monotonic::NowMs() - startedMs) / 1000.0;
+        // Stop ends after the cycle just completed, as the window's Stop does;
+        // so does an output that nobody reads any more (a pipe into head).
+        const bool outputGone = std::ferror(stdout);
+        if (g_stopRequested || outputGone || (o.cycles > 0 && cycles >= o.cycles) ||
+            (o.seconds >= 0 && elapsed >= o.seconds))
             h.OnStop();
     };
     h.OnMonitor();
@@ -591,6 +595,11 @@ wxString Parse(int argc, char** argv, Options& o, bool& stop)
 
 int main(int argc, char** argv)
 {
+    WatchStandardOutput("qvx");
+    // A reader that goes away (a pipe into head) is a write error, told and
+    // ending with status 1 once the operation under way is through, never a
+    // signal that kills a download halfway.
+    std::signal(SIGPIPE, SIG_IGN);
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk()) {
         std::fputs("qvx: the wxWidgets base library could not be initialised\n", stderr);

@@ -1,4 +1,5 @@
 #include "platform/InstanceLock.h"
+#include "platform/MonotonicClock.h"
 
 #include <cerrno>
 #include <chrono>
@@ -89,7 +90,7 @@ bool CInstanceLock::Lock(int timeoutMs)
         m_error = errno;
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const monotonic::Deadline deadline(timeoutMs);
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             m_fd = fd;
@@ -99,7 +100,7 @@ bool CInstanceLock::Lock(int timeoutMs)
             m_error = errno;
             break;
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -1,4 +1,6 @@
 #include "sim/QvxSimulator.h"
+
+#include "platform/MonotonicClock.h"
 #include "sim/RequestFrames.h"
 
 #include "platform/UserFolders.h"
@@ -130,11 +132,9 @@ const char* KindName(FaultKind k) {
     return "?";
 }
 
-timespec Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t;
-}
+// The pacing runs on the program's monotonic clock; clock_nanosleep below
+// sleeps on the same one.
+timespec Now() { return monotonic::Timespec(monotonic::NowNs()); }
 
 timespec AddNs(timespec t, long long ns) {
     long long total = t.tv_nsec + ns;
@@ -545,7 +545,7 @@ struct Simulator::Impl {
             long long left = DiffNs(deadline, now);
             if (left <= 0) return true;
             timespec until = left > kSleepSliceNs ? AddNs(now, kSleepSliceNs) : deadline;
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+            clock_nanosleep(monotonic::kClock, TIMER_ABSTIME, &until, nullptr);
         }
         return false;
     }

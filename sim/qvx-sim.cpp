@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StandardOutput.h"
 #include "sim/QvxSimulator.h"
 
 namespace {
@@ -110,6 +111,10 @@ FaultArg ParseFault(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    WatchStandardOutput("qvx-sim");
+    // A terminal or pipe that goes away while it serves must not end it
+    // before it has taken its entry out of the ports directory.
+    signal(SIGPIPE, SIG_IGN);
     qvxsim::Options opts;
     // It serves until stopped, for as long as the program runs beside it.
     opts.keepFrames = false;

@@ -4,6 +4,7 @@
 // through its DllInstall.
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Com.h"
+#include "platform/StandardOutput.h"
 
 #include <dlfcn.h>
 #include <getopt.h>
@@ -68,6 +69,7 @@ std::string Describe(HRESULT hr)
 
 int main(int argc, char** argv)
 {
+    WatchStandardOutput("vesk-regsvr");
     static const option kOptions[] = {
         {"unregister", no_argument, nullptr, 'u'}, {"system", required_argument, nullptr, 's'},
         {"which", required_argument, nullptr, 'w'},

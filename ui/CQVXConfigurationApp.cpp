@@ -3,6 +3,7 @@
 #include "config/CQVXConfigurationDoc.h"
 #include "config/SettingsFile.h"
 #include "engine/Globals.h"
+#include "platform/MonotonicClock.h"
 #include "platform/InstanceLock.h"
 #include "platform/ReplaceFile.h"
 #include "platform/com/Com.h"
@@ -182,9 +183,9 @@ bool CQVXConfigurationApp::ProcessIdle()
     // controls its internal idle call; during an operation that is most of
     // the program's work, and nothing there needs it sooner.
     constexpr long kBusyIdlePassMs = 100;
-    if (wxIdleEvent::GetMode() == wxIDLE_PROCESS_SPECIFIED && m_windowIdlePass.Time() < kBusyIdlePassMs)
+    if (wxIdleEvent::GetMode() == wxIDLE_PROCESS_SPECIFIED && monotonic::NowMs() - m_windowIdlePassMs < kBusyIdlePassMs)
         return wxAppConsole::ProcessIdle();
-    m_windowIdlePass.Start();
+    m_windowIdlePassMs = monotonic::NowMs();
     return wxApp::ProcessIdle();
 }
 

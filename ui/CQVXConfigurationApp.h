@@ -6,9 +6,9 @@
 #include "ui/kit/CommandLineInfo.h"
 
 #include <wx/app.h>
-#include <wx/stopwatch.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <memory>
 
 class CInstanceLock;
@@ -72,7 +72,7 @@ private:
     void OnAppAbout(wxCommandEvent& event);
 
     wxConfigBase* m_pConfig = nullptr;
-    wxStopWatch m_windowIdlePass;
+    int64_t m_windowIdlePassMs = 0;  // monotonic::NowMs() of the last pass over the windows
     bool m_bComInitialized = false;
     bool m_bSettingsRead = false;   // start-up read the port: exit writes it back
 

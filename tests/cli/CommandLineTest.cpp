@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,35 @@ TEST_F(CommandLineTest, DownloadWritesTheWindowsPointsInOrderOnlyWithYes)
                             PT_MODBUS_PARITY, PT_MODBUS_FAIL_MODE, PT_MODBUS_PRESET, PT_TAG, PT_CONFIG_UPDATE));
     EXPECT_EQ(sim->GetValue(PT_HART_RETRIES), 6u);
     EXPECT_EQ(sim->GetValue(PT_MODBUS_ADDRESS), 17u);
+    EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
+}
+
+// Into a pipe whose reader has gone (piped into head): the write fails, the
+// operations run to their end all the same (each download of a bench of
+// ports clears the device's update flag again), a monitor with no end of its
+// own stops after the cycle, and the program says so and ends with status 1,
+// not killed by SIGPIPE at the first port's header.
+TEST_F(CommandLineTest, StandardOutputIntoAClosedPipeEndsWithStatusOneAfterTheOperation)
+{
+    const std::string file = File("tank.cfg", [](CQVXConfigurationRecord& r) { r.m_nHartRetries = 6; });
+    const std::vector<std::vector<std::string>> cases = {
+        {"download", file, "--port", "3,3", "--yes"},
+        {"show", file},
+        {"monitor", "--port", "3"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        close(pipeFds[0]);
+        const QvxResult r = RunQvx(args, {}, pipeFds[1]);
+        close(pipeFds[1]);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("qvx: standard output: Broken pipe\n"));
+    }
+    const std::vector<std::uint16_t> written = WrittenPoints(sim->ReceivedFrames());
+    EXPECT_EQ(std::count(written.begin(), written.end(), PT_HART_RETRIES), 2);
+    EXPECT_EQ(sim->GetValue(PT_HART_RETRIES), 6u);
     EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
 }
 
