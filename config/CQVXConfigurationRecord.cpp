@@ -256,7 +256,12 @@ bool CQVXConfigurationRecord::ReadFile(const std::string& path, const std::funct
         ::close(fd);
     }
     if (!fp) {
-        ReportError(FileErrorText(openError, path, name, kFailedToOpen));
+        // The framework's text, and below it what the file is when it is no
+        // plain file, or that its links loop.
+        std::string text = FileErrorText(openError, path, name, kFailedToOpen);
+        if (openError == EISDIR || openError == ELOOP || openError == ENXIO)
+            text += "\n" + WriteFailureText(name, openError) + ".";
+        ReportError(text);
         return false;
     }
 

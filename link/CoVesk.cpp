@@ -105,8 +105,10 @@ HRESULT CoVesk::OpenPort()
         // The user may not use the device (not in its group, dialout on
         // Debian); nobody else need hold it, so say so with the errno.
         case EACCES:
-        case EPERM: return VeskSystemError(-fd);
-        default: return VESK_E_FAIL;
+        case EPERM:
+        // Anything else the system said (a folder or a looping link at the
+        // entry) is passed on with its errno, so the message gives the cause.
+        default: return VeskSystemError(-fd);
         }
     }
     termios line{};

@@ -122,7 +122,7 @@ TEST_F(ApplicationTest, FifoNamedOnTheCommandLineIsRefusedWithoutWaitingForAWrit
     const std::string fifo = m_home + "/pipe.cfg";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(Start({fifo}));
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Access to " + fifo + " was denied."});
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Access to " + fifo + " was denied.\n" + fifo + ": it is a FIFO, not a regular file."});
 }
 
 struct StoredPortCase {
