@@ -1,6 +1,7 @@
 #include "cli/PortBench.h"
 
 #include "cli/Console.h"
+#include "platform/MonotonicClock.h"
 #include "platform/com/Com.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
@@ -146,7 +147,7 @@ void CPortBench::Finish(CPortTask& task, int status)
     if (!ready.empty())
         console::Output(ready);
     // A port's end is always shown.
-    m_drawn = {};
+    m_drawnMs = 0;
     DrawProgress();
 }
 
@@ -163,10 +164,10 @@ void CPortBench::DrawProgress()
         return;
     }
     // Several ports: a few lines a second at most, for all of them together.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_drawn < std::chrono::milliseconds(100))
+    const int64_t now = monotonic::NowMs();
+    if (now - m_drawnMs < 100)
         return;
-    m_drawn = now;
+    m_drawnMs = now;
     int percent = 0;
     unsigned done = 0;
     unsigned failed = 0;

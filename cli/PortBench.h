@@ -10,7 +10,7 @@
 #include <wx/string.h>
 
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -75,5 +75,5 @@ private:
     std::atomic<std::size_t> m_next{0};
     std::mutex m_lock;   // the slots, the printing and the progress line
     std::size_t m_printed = 0;
-    std::chrono::steady_clock::time_point m_drawn{};
+    int64_t m_drawnMs = 0;   // when the progress line of several ports was drawn
 };

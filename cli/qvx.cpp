@@ -7,11 +7,15 @@
 #include "cli/Json.h"
 #include "cli/PortBench.h"
 #include "config/HartCodes.h"
+#include "config/SettingsFile.h"
 #include "engine/CHeadlessHost.h"
 #include "engine/MonitorLog.h"
 #include "engine/RecordCheck.h"
 #include "engine/StatusTexts.h"
 #include "platform/MessageBox.h"
+#include "platform/ReplaceFile.h"
+#include "platform/MonotonicClock.h"
+#include "platform/StandardOutput.h"
 #include "platform/com/Com.h"
 #include "ports/PortsFolder.h"
 #include "report/CairoSheet.h"
@@ -28,7 +32,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -126,11 +129,8 @@ bool AddPorts(const std::string& list, std::vector<unsigned>& ports)
 // The port the window would use: its stored setting, 1 when there is none.
 unsigned StoredPort()
 {
-    wxString base;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || base.empty())
-        base = wxFileName::GetHomeDir() + "/.config";
-    const wxString path = base + "/Tarnwell/" + ResString(IDS_APP_NAME) + ".conf";
-    if (!wxFileName::FileExists(path))
+    const wxString path = wxString::FromUTF8(SettingsFile(ResString(IDS_APP_NAME).utf8_string()));
+    if (path.empty() || !wxFileName::FileExists(path))
         return 1;
     wxFileConfig settings(wxString(), wxString(), path, wxString(), wxCONFIG_USE_LOCAL_FILE);
     const long port = settings.ReadLong("Communications/Comm Port", 1);
@@ -481,8 +481,8 @@ void PauseAfterFailure(unsigned port, double seconds, const std::function<bool()
 {
     const std::string dir = PortsDirectory();
     const std::string before = DeviceOfCom(dir, port);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until && !over()) {
+    const monotonic::Deadline until(static_cast<int64_t>(seconds * 1000));
+    while (!until.Passed() && !over()) {
         COperationEngine::PumpMessages(100);
         if (const std::string now = DeviceOfCom(dir, port); !now.empty() && now != before)
             return;
@@ -497,10 +497,10 @@ int RunMonitor(Session& s, const Options& o)
     CMonitorCsvLog log;
     if (!o.csv.empty() && !log.Open(PortFile(o.csv, port))) {
         s.Say(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(PortFile(o.csv, port)),
-                              wxString::FromUTF8(SystemErrorText(errno))));
+                              wxString::FromUTF8(log.ErrorText())));
         return EXIT_REFUSED;
     }
-    const auto started = std::chrono::steady_clock::now();
+    const int64_t startedMs = monotonic::NowMs();
     long cycles = 0;
     bool logFailed = false;
     bool anyFailed = false;
@@ -509,7 +509,7 @@ int RunMonitor(Session& s, const Options& o)
     constexpr double kLongestPause = 60;
     double pause = kFirstPause;
     const auto over = [&] {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double elapsed = double(monotonic::NowMs() - startedMs) / 1000.0;
         return g_stopRequested || (o.cycles > 0 && cycles >= o.cycles) || (o.seconds >= 0 && elapsed >= o.seconds);
     };
     h.cycleDone = [&](const wxString& failure) {
@@ -525,8 +525,9 @@ int RunMonitor(Session& s, const Options& o)
         ++cycles;
         if (failure.empty())
             pause = kFirstPause;
-        // Stop ends after the cycle just completed, as the window's Stop does.
-        if (over())
+        // Stop ends after the cycle just completed, as the window's Stop does;
+        // so does an output that nobody reads any more (a pipe into head).
+        if (over() || std::ferror(stdout))
             h.OnStop();
     };
     for (;;) {
@@ -549,7 +550,7 @@ int RunMonitor(Session& s, const Options& o)
     const bool closed = log.Close();
     if (logFailed || !closed) {
         s.Say(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(log.Path()),
-                              wxString::FromUTF8(SystemErrorText(errno))));
+                              wxString::FromUTF8(log.ErrorText())));
         return failed ? EXIT_COMMUNICATION : EXIT_REFUSED;
     }
     // Its rows were its objects.
@@ -617,7 +618,7 @@ int RunReport(const Options& o)
     const int err = WriteReportPdf(o.pdf, ComposeReport(record, name, local), LocalePaper(),
                                    ResString(IDS_REPORT_TITLE) + ": " + name, ResString(IDS_APP_NAME));
     if (err != 0) {
-        Err(FormatResString(IDS_PDF_WRITE_FAILED, wxString::FromUTF8(o.pdf), wxString::FromUTF8(SystemErrorText(err))));
+        Err(FormatResString(IDS_PDF_WRITE_FAILED, wxString::FromUTF8(o.pdf), wxString::FromUTF8(WriteFailureReason(o.pdf, err))));
         return EXIT_REFUSED;
     }
     if (!o.quiet)
@@ -871,6 +872,11 @@ void CatchStopSignals(const std::vector<int>& signals, int flags)
 
 int main(int argc, char** argv)
 {
+    WatchStandardOutput("qvx");
+    // A reader that goes away (a pipe into head) is a write error, told and
+    // ending with status 1 once the operation under way is through, never a
+    // signal that kills a download halfway.
+    std::signal(SIGPIPE, SIG_IGN);
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk()) {
         std::fputs("qvx: the wxWidgets base library could not be initialised\n", stderr);

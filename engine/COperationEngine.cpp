@@ -6,14 +6,11 @@
 #include "client/VeskXferBatch.h"
 #include "config/CQVXConfigurationRecord.h"
 #include "engine/Globals.h"
+#include "link/ContextWait.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
-#include <glib.h>
-
-#include <chrono>
-#include <thread>
 #include <utility>
 
 void ConfigureProgramLink(CCoVesk& link)
@@ -263,9 +260,7 @@ bool COperationEngine::RunBatch(VeskXferBatch& batch, unsigned pause)
         if (!ReportTransfer(batch.TransferNext()))
             return false;
         if (pause)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-        else
-            std::this_thread::yield();
+            serial::ContextSleep(pause);
         if (batch.Remaining() == 0)
             return true;
     }
@@ -273,19 +268,7 @@ bool COperationEngine::RunBatch(VeskXferBatch& batch, unsigned pause)
 
 void COperationEngine::PumpMessages(unsigned milliseconds)
 {
-    // The thread's own context (the window's on its thread, a port's on the
-    // command line's), sleeping in its poll until an event or the deadline.
-    GMainContext* context = g_main_context_ref_thread_default();
-    const gint64 deadline = g_get_monotonic_time() + gint64(milliseconds) * 1000;
-    for (gint64 now = g_get_monotonic_time(); now < deadline; now = g_get_monotonic_time()) {
-        GSource* due = g_timeout_source_new(static_cast<guint>((deadline - now + 999) / 1000));
-        g_source_set_callback(due, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-        g_source_attach(due, context);
-        g_main_context_iteration(context, TRUE);
-        g_source_destroy(due);
-        g_source_unref(due);
-    }
-    g_main_context_unref(context);
+    serial::ContextSleep(milliseconds);
 }
 
 // Starting operations.
