@@ -1,6 +1,7 @@
 #include "cli/CConsoleBoxes.h"
 
-#include <cstdio>
+#include "cli/Console.h"
+
 #include <utility>
 
 wxString ConsoleText(const wxString& text)
@@ -16,44 +17,35 @@ wxString ConsoleText(const wxString& text)
 
 CConsoleBoxes::CConsoleBoxes()
 {
-    m_previous = SetMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
-        const wxString shown = ConsoleText(wxString::FromUTF8(text));
-        if ((type & 0xF) == MB_YESNO || (type & 0xF) == MB_YESNOCANCEL) {
-            ClearProgress();
+    m_previous = SetThreadMessageBoxHandler([this](const std::string& text, const std::string&, unsigned type) {
+        wxString shown = ConsoleText(wxString::FromUTF8(text));
+        if ((type & 0xF) == MB_YESNO || (type & 0xF) == MB_YESNOCANCEL)
             return answer ? answer(shown) : IDYES;
-        }
-        ClearProgress();
-        std::fprintf(stderr, "%s\n", shown.utf8_str().data());
-        std::fflush(stderr);
-        if (!m_errors.empty())
-            m_errors += "\n";
-        m_errors += shown;
+        if ((type & 0xF0) == MB_ICONERROR && detail)
+            if (const wxString more = detail(); !more.empty())
+                shown += " " + more;
+        if (say)
+            say(shown);
+        else
+            console::Error(shown);
+        Keep(shown);
         return IDOK;
     });
 }
 
 CConsoleBoxes::~CConsoleBoxes()
 {
-    SetMessageBoxHandler(m_previous);
+    SetThreadMessageBoxHandler(std::move(m_previous));
+}
+
+void CConsoleBoxes::Keep(const wxString& text)
+{
+    if (!m_errors.empty())
+        m_errors += "\n";
+    m_errors += text;
 }
 
 wxString CConsoleBoxes::TakeErrors()
 {
     return std::exchange(m_errors, wxString());
-}
-
-void CConsoleBoxes::Progress(int percent, const wxString& status, const wxString& step)
-{
-    std::fprintf(stderr, "\r%3d%% %s: %s\033[K", percent, status.utf8_str().data(), step.utf8_str().data());
-    std::fflush(stderr);
-    m_progressShown = true;
-}
-
-void CConsoleBoxes::ClearProgress()
-{
-    if (!m_progressShown)
-        return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    m_progressShown = false;
 }

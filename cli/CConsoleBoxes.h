@@ -1,7 +1,9 @@
-// The command line's message boxes and progress line: every box's text on
-// standard error (an operation's question answered by `answer`), the texts
-// since the last TakeErrors kept for a log row, and "percent status: step"
-// redrawn on one line of a terminal.
+// The command line's message boxes for the thread that makes them: every
+// box's text said through `say` (standard error by default; a port's run
+// puts its port before it), an operation's question answered by `answer`,
+// and the texts since the last TakeErrors kept for a log row or a JSON
+// error. A box with the error icon is followed by `detail` where one is
+// given (where a transfer failed and why).
 #pragma once
 
 #include "platform/MessageBox.h"
@@ -19,14 +21,14 @@ public:
 
     // Answers a Yes/No question; without one, every question is answered Yes.
     std::function<int(const wxString& question)> answer;
+    std::function<void(const wxString& text)> say;
+    std::function<wxString()> detail;
     wxString TakeErrors();
-    // Draws the progress line (on a terminal, when wanted) and clears it.
-    void Progress(int percent, const wxString& status, const wxString& step);
-    void ClearProgress();
+    // Keeps a text as if a box had said it.
+    void Keep(const wxString& text);
 
 private:
     wxString m_errors;
-    bool m_progressShown = false;
     MessageBoxHandler m_previous;
 };
 

@@ -1,8 +1,12 @@
 // qvx: QVX Configuration's operations from a command line, for a bench of
 // gateways or a nightly check. No window and no display: the same engine,
-// transfer steps and texts as the window, driven by CHeadlessHost.
+// transfer steps and texts as the window, driven by CHeadlessHost, one per
+// port, every port of a command at once (cli/PortBench).
 #include "cli/CConsoleBoxes.h"
+#include "cli/Console.h"
 #include "cli/Json.h"
+#include "cli/PortBench.h"
+#include "config/HartCodes.h"
 #include "config/SettingsFile.h"
 #include "engine/CHeadlessHost.h"
 #include "engine/MonitorLog.h"
@@ -13,6 +17,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/StandardOutput.h"
 #include "platform/com/Com.h"
+#include "ports/PortsFolder.h"
 #include "report/CairoSheet.h"
 #include "report/ConfigurationReport.h"
 #include "report/RecordFields.h"
@@ -31,7 +36,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 #include <iostream>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,7 +47,13 @@
 namespace {
 
 // Exit status: the worst of the ports.
-enum Exit : int { EXIT_DONE = 0, EXIT_REFUSED = 1, EXIT_USAGE = 2, EXIT_COMMUNICATION = 3 };
+enum Exit : int {
+    EXIT_DONE = 0,
+    EXIT_REFUSED = 1,
+    EXIT_USAGE = 2,
+    EXIT_COMMUNICATION = 3,
+    EXIT_INCOMPLETE = 4,   // the gateway holds, or may hold, an incomplete configuration
+};
 
 struct Options {
     std::string command;
@@ -52,28 +65,25 @@ struct Options {
     bool json = false;
     bool yes = false;
     bool quiet = false;
+    bool keepGoing = false;
     long cycles = -1;
     double seconds = -1;
     int plv = 1;          // 3 for both
+    unsigned jobs = 0;    // 0: every port at once
 };
 
+// Set by SIGINT, SIGTERM (and during a download SIGHUP): a monitor ends
+// after its cycle, a download at its next step as the window's Stop does.
 std::atomic<bool> g_stopRequested{false};
 
-void OnInterrupt(int)
+void OnStopSignal(int)
 {
     g_stopRequested = true;
 }
 
-void Out(const wxString& text)
-{
-    std::fputs(text.utf8_str().data(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 void Err(const wxString& text)
 {
-    std::fprintf(stderr, "%s\n", text.utf8_str().data());
+    console::Error(text);
 }
 
 int Usage(const wxString& why)
@@ -84,7 +94,8 @@ int Usage(const wxString& why)
     return EXIT_USAGE;
 }
 
-// "1,3-5" into its port numbers; false for anything else.
+// "1,3-5" into its port numbers; false for anything else. A port named
+// twice is kept once, where it was first named.
 bool AddPorts(const std::string& list, std::vector<unsigned>& ports)
 {
     std::size_t at = 0;
@@ -108,7 +119,8 @@ bool AddPorts(const std::string& list, std::vector<unsigned>& ports)
             return false;
         }
         for (unsigned port = first; port <= last; ++port)
-            ports.push_back(port);
+            if (std::find(ports.begin(), ports.end(), port) == ports.end())
+                ports.push_back(port);
         at = comma + 1;
     }
     return true;
@@ -138,18 +150,54 @@ std::string PortFile(const std::string& pattern, unsigned port)
     return path;
 }
 
-void PrintFields(const CQVXConfigurationRecord& record)
+// JSON: a field's value by its kind.
+std::string FieldJson(const FieldWords& field)
 {
-    for (const FieldWords& field : RecordFieldWords(record))
-        Out(field.name + ": " + field.value);
+    switch (field.kind) {
+    case FieldKind::Number: return JsonNumber(field.number);
+    case FieldKind::YesNo: return field.number != 0 ? "true" : "false";
+    case FieldKind::Choice:
+    case FieldKind::Text: break;
+    }
+    return JsonString(field.value);
 }
 
 std::string FieldsJson(const CQVXConfigurationRecord& record)
 {
     JsonObject fields;
-    for (const FieldWords& field : RecordFieldWords(record))
-        fields.String(field.key.utf8_str(), field.value);
+    for (const FieldWords& field : RecordFieldWords(record)) {
+        const std::string key = field.key.utf8_string();
+        if (field.kind == FieldKind::Number)
+            fields.Real(key.c_str(), field.number);
+        else
+            fields.Raw(key.c_str(), FieldJson(field));
+    }
     return fields.Text();
+}
+
+// The programmed date as ISO 8601, or null when the device holds no date.
+std::string ProgrammedDateJson(const CQVXConfigurationRecord& r)
+{
+    const int year = r.m_nProgYear + 1900;
+    if (r.m_nProgMonth < 1 || r.m_nProgMonth > 12 || r.m_nProgDay < 1 || r.m_nProgDay > 31 || year < 1970)
+        return "null";
+    return JsonString(wxString::Format("%04d-%02d-%02d", year, r.m_nProgMonth, r.m_nProgDay));
+}
+
+// The identity of the device as the panel shows it, for JSON.
+void AddDeviceIdentity(JsonObject& object, const CQVXConfigurationRecord& r)
+{
+    object.Number("device_id", static_cast<std::int32_t>(r.m_dwDeviceId))
+        .String("hardware_revision", wxString::Format("%d.%d", r.m_wHwRevision >> 8, r.m_wHwRevision & 0xFF))
+        .String("software_revision", wxString::Format("%d.%d.%02d", (r.m_dwFwRevision >> 16) & 0xFF,
+                                                      (r.m_dwFwRevision >> 8) & 0xFF, r.m_dwFwRevision & 0xFF))
+        .Raw("programmed_date", ProgrammedDateJson(r));
+}
+
+void PrintFields(CPortTask& t, const CQVXConfigurationRecord& record)
+{
+    for (const FieldWords& field : RecordFieldWords(record))
+        t.Out(field.name + ": " + field.value);
 }
 
 // The PLV Information text with one blank where its columns are tabbed.
@@ -163,17 +211,27 @@ wxString PLVInformationLines(const wxString& text)
     return lines;
 }
 
-// One host per port, with the console's boxes and progress line.
+// One host per port, with its boxes: every message after the port's name,
+// a transfer's failure followed by where and why, kept for a JSON error.
 struct Session {
-    Session(unsigned port, const Options& options) : host(port)
+    explicit Session(CPortTask& task) : task(task), host(task.Port())
     {
-        if (!options.quiet && isatty(STDERR_FILENO))
-            host.progress = [this](int percent, const wxString& status, const wxString& step) {
-                boxes.Progress(percent, status, step);
-            };
+        boxes.say = [&task](const wxString& text) { task.Err(text); };
+        boxes.detail = [this] { return host.FailureDetail(); };
+        host.progress = [&task](int percent, const wxString& status, const wxString& step) {
+            task.Progress(percent, status, step);
+        };
     }
+    // A message of the command line's own, said and kept like a box's.
+    void Say(const wxString& text)
+    {
+        task.Err(text);
+        boxes.Keep(text);
+    }
+    CPortTask& task;
     CHeadlessHost host;
     CConsoleBoxes boxes;
+    bool printedJson = false;   // the port's one JSON object is out
 };
 
 // The window's Upload into the host's record; false when it failed.
@@ -181,41 +239,45 @@ bool Upload(Session& s)
 {
     s.host.OnUpload();
     s.host.Run();
-    s.boxes.ClearProgress();
     return !s.host.Failed();
 }
 
-int RunUpload(unsigned port, const Options& o)
+int RunUpload(Session& s, const Options& o)
 {
-    Session s(port, o);
     if (!Upload(s))
         return EXIT_COMMUNICATION;
     // What the window's Save writes after that Upload: the record as the
     // pages hand it back.
     TakeRecordAsPages(s.host.record);
-    if (o.output.empty()) {
-        Out(ConsoleText(DeviceInfoText(s.host.record)));
-        PrintFields(s.host.record);
-        return EXIT_DONE;
+    const std::string path = o.output.empty() ? std::string() : PortFile(o.output, s.task.Port());
+    if (!path.empty()) {
+        if (!s.host.record.WriteFile(path))
+            return EXIT_REFUSED;
+        if (!o.quiet && !o.json)
+            s.Say(FormatResString(IDS_CLI_WRITTEN, wxString::FromUTF8(path)));
     }
-    const std::string path = PortFile(o.output, port);
-    if (!s.host.record.WriteFile(path))
-        return EXIT_REFUSED;
-    if (!o.quiet)
-        Err(FormatResString(IDS_CLI_WRITTEN, wxString::FromUTF8(path)));
+    if (o.json) {
+        JsonObject object;
+        object.Number("port", s.task.Port()).Raw("file", path.empty() ? "null" : JsonString(wxString::FromUTF8(path)));
+        AddDeviceIdentity(object, s.host.record);
+        s.task.Out(object.Raw("fields", FieldsJson(s.host.record)).Number("status", EXIT_DONE).Text());
+        s.printedJson = true;
+    } else if (path.empty()) {
+        s.task.Out(ConsoleText(DeviceInfoText(s.host.record)));
+        PrintFields(s.task, s.host.record);
+    }
     return EXIT_DONE;
 }
 
-int RunDownload(unsigned port, const Options& o)
+int RunDownload(Session& s, const Options& o)
 {
-    Session s(port, o);
     if (!s.host.record.ReadFile(o.files[0]))
         return EXIT_REFUSED;
     const std::vector<wxString> refusals = DownloadRefusals(s.host.record);
     if (!refusals.empty()) {
         for (const wxString& text : refusals)
-            Err(text);
-        Err(ResString(IDS_CLI_DOWNLOAD_REFUSED));
+            s.Say(text);
+        s.Say(ResString(IDS_CLI_DOWNLOAD_REFUSED));
         return EXIT_REFUSED;
     }
     bool declined = false;
@@ -223,13 +285,16 @@ int RunDownload(unsigned port, const Options& o)
         if (o.yes)
             return IDYES;
         if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
-            Err(ResString(IDS_CLI_NEEDS_YES));
+            s.Say(ResString(IDS_CLI_NEEDS_YES));
             declined = true;
             return IDNO;
         }
+        // One question on the terminal at a time, its port before it.
+        const auto held = console::Hold();
         wxString shown = question;
         shown.Replace("\n", " ");
-        std::fprintf(stderr, "%s [y/N] ", shown.utf8_str().data());
+        console::ClearProgress();
+        std::fprintf(stderr, "%s%s [y/N] ", s.task.Prefix().utf8_str().data(), shown.utf8_str().data());
         std::fflush(stderr);
         std::string reply;
         std::getline(std::cin, reply);
@@ -237,90 +302,130 @@ int RunDownload(unsigned port, const Options& o)
         declined = !yes;
         return yes ? IDYES : IDNO;
     };
+    s.host.stopWanted = [] { return g_stopRequested.load(); };
     s.host.OnDownload();
     if (declined)
         return EXIT_REFUSED;
     s.host.Run();
-    s.boxes.ClearProgress();
-    return s.host.Failed() ? EXIT_COMMUNICATION : EXIT_DONE;
+    int status = EXIT_DONE;
+    if (s.host.Failed()) {
+        // The window's Stop said its own words; a failure after the update
+        // flag went on is told here.
+        if (s.host.DeviceLeftIncomplete() && !s.host.Stopped())
+            s.Say(ResString(IDS_CLI_INCOMPLETE));
+        status = s.host.DeviceLeftIncomplete() ? EXIT_INCOMPLETE : EXIT_COMMUNICATION;
+    } else if (s.host.Stopped()) {
+        s.Say(ResString(IDS_CLI_DOWNLOAD_NOT_BEGUN));
+        status = EXIT_REFUSED;
+    }
+    if (o.json && status == EXIT_DONE) {
+        s.task.Out(JsonObject()
+                       .Number("port", s.task.Port())
+                       .String("file", wxString::FromUTF8(o.files[0]))
+                       .Number("status", status)
+                       .Text());
+        s.printedJson = true;
+    }
+    return status;
 }
 
-int RunCompare(unsigned port, const Options& o)
+int RunCompare(Session& s, const Options& o)
 {
     CQVXConfigurationRecord file;
     if (!file.ReadFile(o.files[0]))
         return EXIT_REFUSED;
-    Session s(port, o);
     // The device's values as they are: nothing is corrected.
     s.host.correctRecord = false;
     if (!Upload(s))
         return EXIT_COMMUNICATION;
     const std::vector<FieldDifference> differences = CompareRecords(file, s.host.record);
+    const int status = differences.empty() ? EXIT_DONE : EXIT_REFUSED;
     if (o.json) {
         std::string list = "[";
         for (const FieldDifference& d : differences)
             list += (list.size() > 1 ? "," : "") + JsonObject()
                                                        .String("field", d.name)
                                                        .String("key", d.key)
-                                                       .String("file", d.fileValue)
-                                                       .String("device", d.deviceValue)
+                                                       .Raw("file", FieldJson(d.file))
+                                                       .Raw("device", FieldJson(d.device))
                                                        .Text();
-        Out(JsonObject()
-                .Number("port", port)
-                .String("file", wxString::FromUTF8(o.files[0]))
-                .Raw("equal", differences.empty() ? "true" : "false")
-                .Raw("differences", list + "]")
-                .Text());
+        s.task.Out(JsonObject()
+                       .Number("port", s.task.Port())
+                       .String("file", wxString::FromUTF8(o.files[0]))
+                       .Bool("equal", differences.empty())
+                       .Raw("differences", list + "]")
+                       .Number("status", status)
+                       .Text());
+        s.printedJson = true;
     } else {
         for (const FieldDifference& d : differences) {
             wxString line = ResString(IDS_CLI_DIFFERENCE);
             line.Replace("%3", d.deviceValue);
             line.Replace("%2", d.fileValue);
             line.Replace("%1", d.name);
-            Out(line);
+            s.task.Out(line);
         }
     }
-    return differences.empty() ? EXIT_DONE : EXIT_REFUSED;
+    return status;
 }
 
-int RunIdentity(unsigned port, const Options& o)
+// A module's HART identity as JSON: null, with the window's words as its
+// status, when the module is disabled, silent or could not be read.
+void AddModuleIdentity(JsonObject& object, const CHeadlessHost& h, int m)
 {
-    Session s(port, o);
+    const std::string key = m == 0 ? "plv1" : "plv2";
+    if (!h.m_bModuleIdentityRead[m]) {
+        object.Null(key.c_str()).String((key + "_status").c_str(), OneLineText(ConsoleText(h.plvInformation[m])));
+        return;
+    }
+    const std::uint8_t* b = h.m_abModuleIdentity[m];
+    object.Raw(key.c_str(), JsonObject()
+                                .String("manufacturer", wxString::FromUTF8(ManufacturerName(b[0])))
+                                .String("device", wxString::FromUTF8(DeviceTypeName(b[0], b[1])))
+                                .Number("device_id", b[2] * 65536 + b[3] * 256 + b[4])
+                                .Number("software_revision", b[5])
+                                .Number("hardware_revision", b[6] >> 3)
+                                .Text());
+}
+
+int RunIdentity(Session& s, const Options& o)
+{
     CHeadlessHost& h = s.host;
     // The identity reads of an Upload, then the window's PLV Information.
-    if (!h.CheckDevice() || !h.ReadIdentity() || !h.ReadTag())
+    if (!h.CheckDevice() || !h.ReadIdentity() || !h.ReadTag()) {
+        // Outside an operation the engine shows no failure box of its own.
+        s.Say(h.FailureDetail());
         return EXIT_COMMUNICATION;
+    }
     h.OnPLVInformation();
-    const wxString info = ConsoleText(DeviceInfoText(h.record));
     const wxString tag = PanelTagText(h.record.m_szTag);
     const wxString bad = ResString(IDS_COMM_BAD);
     const bool failed = h.plvInformation[0] == bad || h.plvInformation[1] == bad;
+    if (failed)
+        s.Say(h.FailureDetail());
+    const int status = failed ? EXIT_COMMUNICATION : EXIT_DONE;
     if (o.json) {
-        const auto plv = [](const wxString& text) { return JsonString(PLVInformationLines(text)); };
-        const CQVXConfigurationRecord& r = h.record;
-        Out(JsonObject()
-                .Number("port", port)
-                .Number("device_id", static_cast<std::int32_t>(r.m_dwDeviceId))
-                .String("hardware_revision", wxString::Format("%d.%d", r.m_wHwRevision >> 8, r.m_wHwRevision & 0xFF))
-                .String("software_revision",
-                        wxString::Format("%d.%d.%02d", (r.m_dwFwRevision >> 16) & 0xFF, (r.m_dwFwRevision >> 8) & 0xFF,
-                                         r.m_dwFwRevision & 0xFF))
-                .String("programmed_date", PanelProgrammedDate(r))
-                .String("tag", tag)
-                .Raw("plv1", plv(h.plvInformation[0]))
-                .Raw("plv2", plv(h.plvInformation[1]))
-                .Text());
+        JsonObject object;
+        object.Number("port", s.task.Port());
+        AddDeviceIdentity(object, h.record);
+        wxString trimmed = tag;
+        trimmed.Trim(true);
+        object.String("tag", trimmed);
+        AddModuleIdentity(object, h, 0);
+        AddModuleIdentity(object, h, 1);
+        s.task.Out(object.Number("status", status).Text());
+        s.printedJson = true;
     } else {
-        Out(info);
-        Out(FormatResString(IDS_CLI_TAG, tag));
+        s.task.Out(ConsoleText(DeviceInfoText(h.record)));
+        s.task.Out(FormatResString(IDS_CLI_TAG, tag));
         for (int m = 0; m < 2; ++m) {
-            Out(ResString(m == 0 ? IDS_PLV1 : IDS_PLV2));
+            s.task.Out(ResString(m == 0 ? IDS_PLV1 : IDS_PLV2));
             wxString text = PLVInformationLines(h.plvInformation[m]);
             text.Replace("\n", "\n  ");
-            Out("  " + text);
+            s.task.Out("  " + text);
         }
     }
-    return failed ? EXIT_COMMUNICATION : EXIT_DONE;
+    return status;
 }
 
 wxString CycleLine(const MonitorSample& sample)
@@ -356,8 +461,7 @@ std::string CycleJson(unsigned port, const MonitorSample& sample)
             channels = "[";
             for (int k = 0; k < 16; ++k)
                 channels += (k ? "," : "") + JsonObject()
-                                                 .Raw("value", std::string(wxString::FromCDouble(
-                                                                   double(sample.values[m][k]), 3).utf8_str()))
+                                                 .Float("value", sample.values[m][k])
                                                  .Number("status_word", sample.status[m][k])
                                                  .String("status", ChannelStatusWords(sample.status[m][k]))
                                                  .Text();
@@ -366,52 +470,92 @@ std::string CycleJson(unsigned port, const MonitorSample& sample)
         object.Raw(m == 0 ? "plv1" : "plv2", channels);
     }
     object.Raw("error", orNull(!sample.error.empty(), sample.error));
+    object.Number("status", sample.error.empty() ? EXIT_DONE : EXIT_COMMUNICATION);
     return object.Text();
 }
 
-int RunMonitor(unsigned port, const Options& o)
+// While monitoring goes on after a failed cycle: sleeps `seconds`, cut
+// short by a stop, the end of the time given, or the device file the port
+// reaches changing (an adapter plugged in again, whichever ttyUSB it got).
+void PauseAfterFailure(unsigned port, double seconds, const std::function<bool()>& over)
 {
-    Session s(port, o);
+    const std::string dir = PortsDirectory();
+    const std::string before = DeviceOfCom(dir, port);
+    const monotonic::Deadline until(static_cast<int64_t>(seconds * 1000));
+    while (!until.Passed() && !over()) {
+        COperationEngine::PumpMessages(100);
+        if (const std::string now = DeviceOfCom(dir, port); !now.empty() && now != before)
+            return;
+    }
+}
+
+int RunMonitor(Session& s, const Options& o)
+{
     CHeadlessHost& h = s.host;
+    const unsigned port = s.task.Port();
     h.shownPLV = o.plv;
     CMonitorCsvLog log;
     if (!o.csv.empty() && !log.Open(PortFile(o.csv, port))) {
-        Err(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(PortFile(o.csv, port)),
-                            wxString::FromUTF8(log.ErrorText())));
+        s.Say(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(PortFile(o.csv, port)),
+                              wxString::FromUTF8(log.ErrorText())));
         return EXIT_REFUSED;
     }
     const int64_t startedMs = monotonic::NowMs();
     long cycles = 0;
     bool logFailed = false;
+    bool anyFailed = false;
+    // The pause after a failed cycle doubles while the gateway stays silent.
+    constexpr double kFirstPause = 1;
+    constexpr double kLongestPause = 60;
+    double pause = kFirstPause;
+    const auto over = [&] {
+        const double elapsed = double(monotonic::NowMs() - startedMs) / 1000.0;
+        return g_stopRequested || (o.cycles > 0 && cycles >= o.cycles) || (o.seconds >= 0 && elapsed >= o.seconds);
+    };
     h.cycleDone = [&](const wxString& failure) {
-        s.boxes.ClearProgress();
         const wxString errors = s.boxes.TakeErrors();
-        const MonitorSample sample = h.TakeMonitorSample(o.plv, failure.empty() ? wxString() : errors.empty() ? failure : errors);
+        const MonitorSample sample =
+            h.TakeMonitorSample(o.plv, failure.empty() ? wxString() : errors.empty() ? failure : errors);
         if (log.IsOpen() && !log.Append(sample))
             logFailed = true;
         if (o.json)
-            std::printf("%s\n", CycleJson(port, sample).c_str());
+            s.task.Out(wxString::FromUTF8(CycleJson(port, sample)));
         else if (o.csv.empty() || !o.quiet)
-            Out(CycleLine(sample));
-        std::fflush(stdout);
+            s.task.Out(CycleLine(sample));
         ++cycles;
-        const double elapsed = double(monotonic::NowMs() - startedMs) / 1000.0;
+        if (failure.empty())
+            pause = kFirstPause;
         // Stop ends after the cycle just completed, as the window's Stop does;
         // so does an output that nobody reads any more (a pipe into head).
-        const bool outputGone = std::ferror(stdout);
-        if (g_stopRequested || outputGone || (o.cycles > 0 && cycles >= o.cycles) ||
-            (o.seconds >= 0 && elapsed >= o.seconds))
+        if (over() || std::ferror(stdout))
             h.OnStop();
     };
-    h.OnMonitor();
-    h.Run();
-    s.boxes.ClearProgress();
+    for (;;) {
+        h.OnMonitor();
+        h.Run();
+        if (!h.Failed())
+            break;
+        anyFailed = true;
+        if (!o.keepGoing || over())
+            break;
+        if (!o.quiet)
+            s.task.Err(FormatResString(IDS_CLI_NEXT_CYCLE, wxString::Format("%g", pause)));
+        PauseAfterFailure(port, pause, over);
+        pause = std::min(pause * 2, kLongestPause);
+        if (over())
+            break;
+    }
+    // Going on after a failed cycle does not hide it: the night had one.
+    const bool failed = anyFailed;
     const bool closed = log.Close();
     if (logFailed || !closed) {
-        Err(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(log.Path()), wxString::FromUTF8(log.ErrorText())));
-        return h.Failed() ? EXIT_COMMUNICATION : EXIT_REFUSED;
+        s.Say(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(log.Path()),
+                              wxString::FromUTF8(log.ErrorText())));
+        return failed ? EXIT_COMMUNICATION : EXIT_REFUSED;
     }
-    return h.Failed() ? EXIT_COMMUNICATION : EXIT_DONE;
+    // Its rows were its objects.
+    s.printedJson = cycles > 0;
+    return failed ? EXIT_COMMUNICATION : EXIT_DONE;
 }
 
 int RunShow(const Options& o)
@@ -419,13 +563,18 @@ int RunShow(const Options& o)
     CQVXConfigurationRecord record;
     if (!record.ReadFile(o.files[0]))
         return EXIT_REFUSED;
-    if (o.json)
-        Out(wxString::FromUTF8(JsonObject()
-                                   .String("file", wxString::FromUTF8(o.files[0]))
-                                   .Raw("fields", FieldsJson(record))
-                                   .Text()));
-    else
-        PrintFields(record);
+    if (o.json) {
+        console::Output(JsonObject()
+                            .String("file", wxString::FromUTF8(o.files[0]))
+                            .Raw("fields", FieldsJson(record))
+                            .Text() +
+                        "\n");
+    } else {
+        std::string text;
+        for (const FieldWords& field : RecordFieldWords(record))
+            text += (field.name + ": " + field.value).utf8_string() + "\n";
+        console::Output(text);
+    }
     return EXIT_DONE;
 }
 
@@ -477,84 +626,174 @@ int RunReport(const Options& o)
     return EXIT_DONE;
 }
 
+// The commands: how many files each takes and whether it reads a device.
+struct Shape {
+    const char* command;
+    int files;
+    bool device;
+};
+constexpr Shape kShapes[] = {
+    {"upload", 0, true}, {"download", 1, true}, {"compare", 1, true}, {"identity", 0, true},
+    {"monitor", 0, true}, {"show", 1, false},   {"report", 1, false},
+};
+
+// Every option, one row each: its names, whether it takes a value, the
+// commands it belongs to ("device": every command that reads a device;
+// nullptr: every command) and what it does with its value (a usage error's
+// text, or empty).
+struct OptionRow {
+    const char* name;
+    char letter;
+    bool value;
+    const char* commands;
+    wxString (*take)(Options& o, const std::string& value);
+};
+
+bool WholeNumber(const std::string& text, long least, long& value)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::stol(text);
+    return value >= least;
+}
+
+const OptionRow kOptions[] = {
+    {"port", 'p', true, "device",
+     [](Options& o, const std::string& v) -> wxString {
+         return AddPorts(v, o.ports) ? "" : "--port takes port numbers from 1 to 255: 3, 1,3-5";
+     }},
+    {"jobs", 'j', true, "device",
+     [](Options& o, const std::string& v) -> wxString {
+         long jobs = 0;
+         if (!WholeNumber(v, 1, jobs) || jobs > 255)
+             return "--jobs takes a whole number from 1 to 255";
+         o.jobs = static_cast<unsigned>(jobs);
+         return "";
+     }},
+    {"output", 'o', true, "upload",
+     [](Options& o, const std::string& v) -> wxString {
+         o.output = v;
+         return "";
+     }},
+    {"pdf", 0, true, "report",
+     [](Options& o, const std::string& v) -> wxString {
+         o.pdf = v;
+         return "";
+     }},
+    {"csv", 0, true, "monitor",
+     [](Options& o, const std::string& v) -> wxString {
+         o.csv = v;
+         return "";
+     }},
+    {"cycles", 0, true, "monitor",
+     [](Options& o, const std::string& v) -> wxString {
+         return WholeNumber(v, 1, o.cycles) ? "" : "--cycles takes a whole number of at least 1";
+     }},
+    {"seconds", 0, true, "monitor",
+     [](Options& o, const std::string& v) -> wxString {
+         char* end = nullptr;
+         o.seconds = std::strtod(v.c_str(), &end);
+         return end != v.c_str() && !*end && o.seconds >= 0 ? "" : "--seconds takes a number of seconds";
+     }},
+    {"plv", 0, true, "monitor",
+     [](Options& o, const std::string& v) -> wxString {
+         if (v != "1" && v != "2" && v != "both")
+             return "--plv takes 1, 2 or both";
+         o.plv = v == "both" ? 3 : std::stoi(v);
+         return "";
+     }},
+    {"keep-going", 'k', false, "monitor",
+     [](Options& o, const std::string&) -> wxString {
+         o.keepGoing = true;
+         return "";
+     }},
+    {"json", 0, false, "show upload download compare identity monitor",
+     [](Options& o, const std::string&) -> wxString {
+         o.json = true;
+         return "";
+     }},
+    {"yes", 'y', false, "download",
+     [](Options& o, const std::string&) -> wxString {
+         o.yes = true;
+         return "";
+     }},
+    {"quiet", 'q', false, nullptr,
+     [](Options& o, const std::string&) -> wxString {
+         o.quiet = true;
+         return "";
+     }},
+};
+
+bool BelongsTo(const OptionRow& row, const Shape& shape)
+{
+    if (!row.commands)
+        return true;
+    const std::string list = std::string(" ") + row.commands + " ";
+    return (shape.device && list.find(" device ") != std::string::npos) ||
+           list.find(" " + std::string(shape.command) + " ") != std::string::npos;
+}
+
 // Parses the words after the program's name; a usage error's text, or
 // empty. `stop` is set for --help and --version.
 wxString Parse(int argc, char** argv, Options& o, bool& stop)
 {
     stop = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        const auto value = [&](std::string& into) {
-            if (i + 1 >= argc)
-                return false;
-            into = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (word == "--help" || word == "-h") {
+    enum { kHelp = 256, kVersion };
+    std::vector<option> longOptions;
+    std::string letters = "+:h";
+    for (const OptionRow& row : kOptions) {
+        longOptions.push_back({row.name, row.value ? required_argument : no_argument, nullptr,
+                               row.letter ? row.letter : 1000 + static_cast<int>(&row - kOptions)});
+        if (row.letter)
+            letters += std::string(1, row.letter) + (row.value ? ":" : "");
+    }
+    longOptions.push_back({"help", no_argument, nullptr, 'h'});
+    longOptions.push_back({"version", no_argument, nullptr, kVersion});
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    std::set<const OptionRow*> given;
+    opterr = 0;
+    optind = 1;
+    // Options and words may come in any order: "+" stops at the first word,
+    // and parsing goes on after it.
+    for (;;) {
+        const int c = getopt_long(argc, argv, letters.c_str(), longOptions.data(), nullptr);
+        if (c == -1) {
+            if (optind >= argc)
+                break;
+            const std::string word = argv[optind++];
+            if (o.command.empty())
+                o.command = word;
+            else
+                o.files.push_back(word);
+            continue;
+        }
+        if (c == 'h') {
             std::fputs(ResString(IDS_CLI_USAGE).utf8_str().data(), stdout);
             stop = true;
             return wxString();
         }
-        if (word == "--version") {
+        if (c == kVersion) {
             std::printf("qvx %s\n", QVX_VERSION);
             stop = true;
             return wxString();
         }
-        if (word == "--port" || word == "-p") {
-            if (!value(text) || !AddPorts(text, o.ports))
-                return "--port takes port numbers from 1 to 255: 3, 1,3-5";
-        } else if (word.rfind("--port=", 0) == 0) {
-            if (!AddPorts(word.substr(7), o.ports))
-                return "--port takes port numbers from 1 to 255: 3, 1,3-5";
-        } else if (word == "-o" || word == "--output") {
-            if (!value(o.output))
-                return "-o takes a file name";
-        } else if (word == "--pdf") {
-            if (!value(o.pdf))
-                return "--pdf takes a file name";
-        } else if (word == "--csv") {
-            if (!value(o.csv))
-                return "--csv takes a file name";
-        } else if (word == "--cycles") {
-            if (!value(text) || text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-                text.size() > 9 || std::stol(text) < 1)
-                return "--cycles takes a whole number of at least 1";
-            o.cycles = std::stol(text);
-        } else if (word == "--seconds") {
-            char* end = nullptr;
-            if (value(text))
-                o.seconds = std::strtod(text.c_str(), &end);
-            if (!end || end == text.c_str() || *end || !(o.seconds >= 0))
-                return "--seconds takes a number of seconds";
-        } else if (word == "--plv") {
-            if (!value(text) || (text != "1" && text != "2" && text != "both"))
-                return "--plv takes 1, 2 or both";
-            o.plv = text == "both" ? 3 : std::stoi(text);
-        } else if (word == "--json") {
-            o.json = true;
-        } else if (word == "--yes" || word == "-y") {
-            o.yes = true;
-        } else if (word == "--quiet" || word == "-q") {
-            o.quiet = true;
-        } else if (word.size() > 1 && word[0] == '-') {
+        const std::string word = argv[optind - 1];
+        if (c == '?')
             return "unknown option " + wxString::FromUTF8(word);
-        } else if (o.command.empty()) {
-            o.command = word;
-        } else {
-            o.files.push_back(word);
-        }
+        if (c == ':')
+            return wxString::FromUTF8(word) + " takes a value";
+        const OptionRow* row = nullptr;
+        for (const OptionRow& r : kOptions)
+            if ((r.letter && c == r.letter) || c == 1000 + static_cast<int>(&r - kOptions))
+                row = &r;
+        if (!row)
+            return "unknown option " + wxString::FromUTF8(word);
+        given.insert(row);
+        if (const wxString why = row->take(o, optarg ? optarg : ""); !why.empty())
+            return why;
     }
 
-    struct Shape {
-        const char* command;
-        int files;
-        bool device;
-    };
-    static constexpr Shape kShapes[] = {
-        {"upload", 0, true}, {"download", 1, true}, {"compare", 1, true}, {"identity", 0, true},
-        {"monitor", 0, true}, {"show", 1, false},   {"report", 1, false},
-    };
     const Shape* shape = nullptr;
     for (const Shape& s : kShapes)
         if (o.command == s.command)
@@ -565,22 +804,13 @@ wxString Parse(int argc, char** argv, Options& o, bool& stop)
         return "unknown command " + wxString::FromUTF8(o.command);
     if (static_cast<int>(o.files.size()) != shape->files)
         return shape->files ? o.command + " takes one configuration file" : o.command + " takes no file";
-    if (!shape->device && !o.ports.empty())
-        return o.command + " reads no device: no --port";
+    for (const OptionRow* row : given)
+        if (!BelongsTo(*row, *shape))
+            return wxString::Format("--%s does not belong to %s", row->name, o.command);
     if (o.command == "report" && o.pdf.empty())
         return "report needs --pdf OUT.pdf";
-    if (o.command != "report" && !o.pdf.empty())
-        return "--pdf belongs to report";
-    if (o.command != "upload" && !o.output.empty())
-        return "-o belongs to upload";
-    if (o.command != "monitor" && (!o.csv.empty() || o.cycles > 0 || o.seconds >= 0))
-        return "--csv, --cycles and --seconds belong to monitor";
     if (o.cycles > 0 && o.seconds >= 0)
         return "--cycles or --seconds, not both";
-    if (o.json && (o.command == "upload" || o.command == "download" || o.command == "report"))
-        return "--json belongs to show, compare, identity and monitor";
-    if (o.yes && o.command != "download")
-        return "--yes belongs to download";
     if (shape->device && o.ports.empty())
         o.ports.push_back(StoredPort());
     if (o.ports.size() > 1) {
@@ -589,6 +819,53 @@ wxString Parse(int argc, char** argv, Options& o, bool& stop)
                 return "with several ports, name each port's file with {port}";
     }
     return wxString();
+}
+
+// One port's command, with its one JSON object when it failed before it
+// printed one.
+int RunPort(CPortTask& task, const Options& o)
+{
+    Session s(task);
+    int status = EXIT_DONE;
+    if (o.command == "upload")
+        status = RunUpload(s, o);
+    else if (o.command == "download")
+        status = RunDownload(s, o);
+    else if (o.command == "compare")
+        status = RunCompare(s, o);
+    else if (o.command == "identity")
+        status = RunIdentity(s, o);
+    else
+        status = RunMonitor(s, o);
+    if (o.json && !s.printedJson) {
+        wxString error = OneLineText(s.boxes.TakeErrors());
+        if (error.empty())
+            error = s.host.m_strProgramStatus;
+        task.Out(wxString::FromUTF8(
+            JsonObject().Number("port", task.Port()).String("error", error).Number("status", status).Text()));
+    }
+    return status;
+}
+
+// A port whose turn came after a stop: it never began.
+int SkipPort(CPortTask& task, const Options& o)
+{
+    const wxString text = ResString(o.command == "download" ? IDS_CLI_DOWNLOAD_NOT_BEGUN : IDS_CLI_NOT_BEGUN);
+    task.Err(text);
+    if (o.json)
+        task.Out(wxString::FromUTF8(
+            JsonObject().Number("port", task.Port()).String("error", text).Number("status", EXIT_REFUSED).Text()));
+    return EXIT_REFUSED;
+}
+
+void CatchStopSignals(const std::vector<int>& signals, int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : signals)
+        sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -613,44 +890,50 @@ int main(int argc, char** argv)
     if (!usage.empty())
         return Usage(usage);
 
-    // The file's and the device's messages, as the window's boxes say them.
+    // The file's messages, as the window's boxes say them.
     CConsoleBoxes boxes;
     if (options.command == "show")
         return RunShow(options);
     if (options.command == "report")
         return RunReport(options);
 
-    if (FAILED(CoInitialize(nullptr))) {
-        Err("Could not initialize COM");
-        return EXIT_COMMUNICATION;
-    }
     if (options.command == "monitor") {
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
         // A second Ctrl+C ends the program at once; calls under way go on.
-        action.sa_flags = SA_RESETHAND | SA_RESTART;
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
+        CatchStopSignals({SIGINT, SIGTERM}, SA_RESETHAND | SA_RESTART);
+    } else if (options.command == "download") {
+        // A download is never cut: every one of these stops it at its next
+        // step, and the message that follows always comes.
+        CatchStopSignals({SIGINT, SIGTERM, SIGHUP}, SA_RESTART);
     }
+    CPortBench::Settings settings;
+    settings.stream = options.command == "monitor";
+    settings.headers = options.ports.size() > 1 && !options.json && !settings.stream;
+    settings.progress = !options.quiet;
+    settings.jobs = options.jobs;
+    CPortBench bench(options.ports, settings);
+    const std::vector<int> statuses = bench.Run([&](CPortTask& task) { return RunPort(task, options); },
+                                                &g_stopRequested,
+                                                [&](CPortTask& task) { return SkipPort(task, options); });
     int worst = EXIT_DONE;
-    for (const unsigned port : options.ports) {
-        if (g_stopRequested)
-            break;
-        if (options.ports.size() > 1 && !options.json)
-            Out(FormatResString(IDS_CLI_PORT_HEADER, wxString::Format("%u", port)));
-        int status = EXIT_DONE;
-        if (options.command == "upload")
-            status = RunUpload(port, options);
-        else if (options.command == "download")
-            status = RunDownload(port, options);
-        else if (options.command == "compare")
-            status = RunCompare(port, options);
-        else if (options.command == "identity")
-            status = RunIdentity(port, options);
-        else
-            status = RunMonitor(port, options);
+    unsigned done = 0;
+    unsigned failed = 0;
+    unsigned different = 0;
+    for (const int status : statuses) {
         worst = std::max(worst, status);
+        if (status == EXIT_DONE)
+            ++done;
+        else if (status == EXIT_REFUSED && options.command == "compare")
+            ++different;
+        else
+            ++failed;
     }
-    CoUninitialize();
+    if (statuses.size() > 1 && !options.quiet && isatty(STDERR_FILENO)) {
+        wxString line = ResString(IDS_CLI_SUMMARY);
+        line.Replace("%1", wxString::Format("%zu", statuses.size()));
+        line.Replace("%2", wxString::Format("%u", done));
+        line.Replace("%3", wxString::Format("%u", failed));
+        line.Replace("%4", wxString::Format("%u", different));
+        Err(line);
+    }
     return worst;
 }

@@ -43,7 +43,9 @@ const char* const kLinkErrorTexts[] = {
     "The VESK COM call failed because an received message timed out",
 };
 
-const char* ResultCodeText(uint8_t code)
+}  // namespace
+
+const char* VeskResultCodeText(uint8_t code)
 {
     switch (code) {
     case 2: return "Invalid data field";
@@ -75,6 +77,8 @@ const char* ResultCodeText(uint8_t code)
     default: return "Unknown";
     }
 }
+
+namespace {
 
 // Result codes for a reply whose payload size differs from the requested one.
 constexpr uint8_t kPayloadShort = 137;
@@ -232,7 +236,7 @@ bool CCoVesk::ReportResultCode(uint16_t point, uint8_t code)
     if (m_reportResults && code != VESK_RC_OK) {
         const std::string text = Format("Message to VESK point 0x%04X returned with error: 0x%02X - ",
                                         static_cast<unsigned>(point), static_cast<unsigned>(code)) +
-                                 ResultCodeText(code);
+                                 VeskResultCodeText(code);
         ShowMessageBox(text, kCaption, MB_OK);
     }
     return code == VESK_RC_OK;
@@ -241,6 +245,7 @@ bool CCoVesk::ReportResultCode(uint16_t point, uint8_t code)
 template <class Call>
 std::optional<bool> CCoVesk::Exchange(uint16_t point, Call&& call)
 {
+    m_callPoint = point;
     const CallScope scope(*this);
     if (scope.Refused() || !PrepareLink())
         return std::nullopt;
@@ -332,6 +337,7 @@ bool CCoVesk::ReadInto(uint16_t point, Value* destination, Call&& call)
 
 bool CCoVesk::ReadBytes(uint16_t point, uint8_t expectedSize, uint8_t* destination)
 {
+    m_callPoint = point;
     const CallScope scope(*this);
     if (scope.Refused() || !PrepareLink())
         return false;

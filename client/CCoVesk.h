@@ -65,6 +65,8 @@ public:
 
     // Whether non-zero result codes are shown in a box (they are by default).
     void SetReportResults(bool report);
+    // The point of the latest typed call, whether or not it went well.
+    uint16_t GetCallPoint() const { return m_callPoint; }
 
 protected:
     // Clears the result code and replaces the held component instance by a
@@ -113,4 +115,8 @@ private:
     uint8_t m_reportComErrors = 1;
     uint16_t m_tunnel = 0;
     bool m_bInCall = false;  // a component call of this link is running
+    uint16_t m_callPoint = 0;
 };
+
+// The words of a one-byte result code, as the result-code box says them.
+const char* VeskResultCodeText(uint8_t code);

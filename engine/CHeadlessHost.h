@@ -17,9 +17,16 @@ public:
     explicit CHeadlessHost(unsigned port);
 
     // Plays the armed timer's ticks with their delays until none is armed.
+    // Before each tick `stopWanted` (when set) is asked, and a yes stops
+    // the operation as the window's Stop does.
     void Run();
     // Whether the last operation failed (it ended without reaching idle).
     bool Failed() const;
+    // Whether the last Run was stopped through `stopWanted`.
+    bool Stopped() const { return m_stopped; }
+    // Where a transfer failed and why, in words, while its failure is being
+    // reported: the step, the point and what came back.
+    wxString FailureDetail() const;
 
     CQVXConfigurationRecord record;
     // Whether the record's range check corrects the record after an
@@ -34,6 +41,7 @@ public:
     // failed (with the failure's texts).
     std::function<void(const wxString& error)> cycleDone;
     wxString plvInformation[2];
+    std::function<bool()> stopWanted;
 
 protected:
     IVesk& Link() override { return m_link; }
@@ -56,5 +64,6 @@ protected:
 private:
     CCoVesk m_link;
     int m_armed = -1;
+    bool m_stopped = false;
 };
 

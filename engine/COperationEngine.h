@@ -40,6 +40,10 @@ public:
     COperationEngine(const COperationEngine&) = delete;
     COperationEngine& operator=(const COperationEngine&) = delete;
 
+    // Whether the device was left part-way through an update: the last
+    // operation set its update flag and did not clear it again.
+    bool DeviceLeftIncomplete() const { return m_bDeviceWritten; }
+
     // Idle: no operation runs and no PLV information read or comparison
     // with the device is under way.
     bool IsIdle() const { return m_nOperation == OP_IDLE && !m_bReadingPLVInformation && !m_bComparing; }
@@ -135,6 +139,10 @@ public:
     std::uint16_t m_wPLV1Status[16] = {};
     std::uint16_t m_wPLV2Status[16] = {};
     std::uint8_t m_abPLVIdentity[7] = {};
+    // Each module's identity block as the last PLV information read it,
+    // and whether it did (a disabled or silent module is not read).
+    std::uint8_t m_abModuleIdentity[2][7] = {};
+    bool m_bModuleIdentityRead[2] = {false, false};
 
     // Panel texts the engine writes.
     wxString m_strProgramStatus;

@@ -1,4 +1,4 @@
 #include "engine/Globals.h"
 
-std::uint32_t g_nCommPort = 0;
-int g_nChannel = 0;
+thread_local std::uint32_t g_nCommPort = 0;
+thread_local int g_nChannel = 0;

@@ -1,5 +1,7 @@
-// The two process-wide values the operation engine shares with the rest of
-// the program.
+// The two values the operation engine shares with the rest of the program.
+// Each thread has its own: the window's thread holds the program's, and a
+// thread that runs an engine on a port of its own (the command line's bench
+// of ports) holds that port's.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +10,8 @@
 // by the application (read at start-up, default 1) and by the main frame's
 // Communications menu; the view hands its low eight bits to the link at its
 // creation, and the transfer steps before every transfer.
-extern std::uint32_t g_nCommPort;
+extern thread_local std::uint32_t g_nCommPort;
 
 // The channel counter of the channel loops, shared by all operations. Written
 // only by the operation engine, which sets it to 0 before every loop.
-extern int g_nChannel;
+extern thread_local int g_nChannel;

@@ -67,6 +67,7 @@ void COperationEngine::OnPLVInformation()
     // Busy while the reads run: no command may start transfers of its own
     // on the link meanwhile.
     m_bReadingPLVInformation = true;
+    m_bModuleIdentityRead[0] = m_bModuleIdentityRead[1] = false;
     SetBusyIndication(true);
     wxString plv1, plv2;
     if (!ReadPLVEnables() || !ReadDeviceStatus()) {
@@ -89,6 +90,8 @@ wxString COperationEngine::PLVInformationText(int plv)
         return wxString::Format(ResString(IDS_NO_PLV_COMMUNICATION), plv);
     if (!ReadPLVIdentity(plv))
         return ResString(IDS_COMM_BAD);
+    std::copy(std::begin(m_abPLVIdentity), std::end(m_abPLVIdentity), m_abModuleIdentity[plv - 1]);
+    m_bModuleIdentityRead[plv - 1] = true;
     return FormatPLVIdentity();
 }
 

@@ -151,8 +151,10 @@ MonitorSample COperationEngine::TakeMonitorSample(int shownPLV, const wxString& 
     sample.time = std::time(nullptr);
     sample.error = OneLineText(error);
     const CQVXConfigurationRecord& record = Record();
-    sample.statusValid = m_bStatusValid;
-    if (m_bStatusValid) {
+    // A failed cycle's row says nothing of the status: what was read before
+    // the failure is the last good cycle's, not this one's.
+    sample.statusValid = m_bStatusValid && error.empty();
+    if (sample.statusValid) {
         sample.deviceStatus = OneLineText(DeviceStatusText(m_dwDeviceStatus));
         sample.plvStatus[0] = OneLineText(PLVStatusText(m_dwDeviceStatus, 1, record.m_bPLV1Disabled != 0));
         sample.plvStatus[1] = OneLineText(PLVStatusText(m_dwDeviceStatus, 2, record.m_bPLV2Disabled != 0));

@@ -8,6 +8,7 @@
 namespace {
 std::mutex g_handlerMutex;
 MessageBoxHandler g_handler;
+thread_local MessageBoxHandler t_handler;
 
 int DefaultAnswer(unsigned type)
 {
@@ -24,6 +25,8 @@ int DefaultAnswer(unsigned type)
 
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type)
 {
+    if (t_handler)
+        return t_handler(text, caption, type);
     MessageBoxHandler handler;
     {
         std::lock_guard<std::mutex> lock(g_handlerMutex);
@@ -39,6 +42,11 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 {
     std::lock_guard<std::mutex> lock(g_handlerMutex);
     return std::exchange(g_handler, std::move(handler));
+}
+
+MessageBoxHandler SetThreadMessageBoxHandler(MessageBoxHandler handler)
+{
+    return std::exchange(t_handler, std::move(handler));
 }
 
 std::string SystemErrorText(int err)

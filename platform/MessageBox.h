@@ -33,5 +33,10 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 // Installs a handler and returns the previous one (empty = the stderr default).
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// Installs a handler for the calling thread alone, ahead of the process's
+// (empty: the process's again), and returns the thread's previous one. A
+// thread that runs a device of its own tells its boxes this way.
+MessageBoxHandler SetThreadMessageBoxHandler(MessageBoxHandler handler);
+
 // Text of a C library errno, as strerror gives it.
 std::string SystemErrorText(int err);

@@ -127,7 +127,11 @@ ComDevice DescribeComDevice(unsigned com)
     about.device = DeviceOfCom(dir, com);
     struct stat st {};
     if (!about.device.empty() && stat(about.device.c_str(), &st) == 0) {
-        const group* owner = getgrgid(st.st_gid);
+        // getgrgid_r: a bench of ports describes its devices on several threads.
+        group entry{};
+        group* owner = nullptr;
+        char buffer[4096];
+        getgrgid_r(st.st_gid, &entry, buffer, sizeof buffer, &owner);
         about.group = owner ? owner->gr_name : std::to_string(st.st_gid);
         about.groupMayOpen = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
     }

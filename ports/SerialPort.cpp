@@ -29,7 +29,11 @@ void ReadDeviceAccess(SerialPort& port)
         port.access = false;
         return;
     }
-    const group* owner = getgrgid(st.st_gid);
+    // getgrgid_r: a bench of ports describes its devices on several threads.
+    group entry{};
+    group* owner = nullptr;
+    char buffer[4096];
+    getgrgid_r(st.st_gid, &entry, buffer, sizeof buffer, &owner);
     port.group = owner ? owner->gr_name : std::to_string(st.st_gid);
     port.access = access(port.device.c_str(), R_OK | W_OK) == 0;
 }

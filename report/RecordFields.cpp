@@ -79,13 +79,20 @@ std::vector<FieldWords> RecordFieldWords(const CQVXConfigurationRecord& r)
 {
     const CLocale c;
     std::vector<FieldWords> fields;
-    const auto add = [&](const wxString& name, const char* key, const wxString& value) {
-        fields.push_back({name, key, value});
+    const auto add = [&](const wxString& name, const char* key, const wxString& value,
+                         FieldKind kind = FieldKind::Choice) {
+        fields.push_back({name, key, value, kind, 0});
+    };
+    const auto number = [&](const wxString& name, const char* key, double value, const char* format) {
+        fields.push_back({name, key, c.Printf(format, value), FieldKind::Number, value});
+    };
+    const auto yesNo = [&](const wxString& name, const char* key, bool yes) {
+        fields.push_back({name, key, YesNo(yes), FieldKind::YesNo, yes ? 1.0 : 0.0});
     };
 
-    add(LabelOf(IDD_HART_PAGE, IDC_RETRIES), "hart_retries", c.Printf("%u", unsigned(r.m_nHartRetries)));
-    add(OwnText(IDD_HART_PAGE, IDC_PLV1_ENABLED), "plv1_enabled", YesNo(r.m_bPLV1Disabled == 0));
-    add(OwnText(IDD_HART_PAGE, IDC_PLV2_ENABLED), "plv2_enabled", YesNo(r.m_bPLV2Disabled == 0));
+    number(LabelOf(IDD_HART_PAGE, IDC_RETRIES), "hart_retries", r.m_nHartRetries, "%.0f");
+    yesNo(OwnText(IDD_HART_PAGE, IDC_PLV1_ENABLED), "plv1_enabled", r.m_bPLV1Disabled == 0);
+    yesNo(OwnText(IDD_HART_PAGE, IDC_PLV2_ENABLED), "plv2_enabled", r.m_bPLV2Disabled == 0);
 
     // The Alarms page's boxes in their order, and their bits.
     static constexpr std::uint8_t kConditionBits[5] = {
@@ -102,18 +109,18 @@ std::vector<FieldWords> RecordFieldWords(const CQVXConfigurationRecord& r)
         const std::uint8_t delay = first ? r.m_nAlarm1Delay : r.m_nAlarm2Delay;
         const wxString group = OwnText(IDD_ALARMS_PAGE, first ? IDC_ALARM1_GROUP : IDC_ALARM2_GROUP) + " ";
         const std::string prefix = "alarm" + std::to_string(alarm) + "_";
-        add(group + OwnText(IDD_ALARMS_PAGE, first ? IDC_ALARM1_NO_HART : IDC_ALARM2_NO_HART),
-            (prefix + "no_hart").c_str(), YesNo(conditions & ALARM_COND_NO_HART));
+        yesNo(group + OwnText(IDD_ALARMS_PAGE, first ? IDC_ALARM1_NO_HART : IDC_ALARM2_NO_HART),
+              (prefix + "no_hart").c_str(), conditions & ALARM_COND_NO_HART);
         for (int i = 0; i < 5; ++i)
-            add(group + OwnText(IDD_ALARMS_PAGE, (first ? IDC_ALARM1_CONDITION : IDC_ALARM2_CONDITION) + i),
-                (prefix + kConditionKeys[i]).c_str(), YesNo(conditions & kConditionBits[i]));
-        add(group + LabelOf(IDD_ALARMS_PAGE, first ? IDC_ALARM1_DELAY : IDC_ALARM2_DELAY),
-            (prefix + "delay").c_str(), c.Printf("%u", unsigned(delay)));
-        add(group + OwnText(IDD_ALARMS_PAGE, first ? IDC_ALARM1_FAIL_SAFE : IDC_ALARM2_FAIL_SAFE),
-            (prefix + "fail_safe").c_str(), YesNo(mode & ALARM_FAIL_SAFE));
+            yesNo(group + OwnText(IDD_ALARMS_PAGE, (first ? IDC_ALARM1_CONDITION : IDC_ALARM2_CONDITION) + i),
+                  (prefix + kConditionKeys[i]).c_str(), conditions & kConditionBits[i]);
+        number(group + LabelOf(IDD_ALARMS_PAGE, first ? IDC_ALARM1_DELAY : IDC_ALARM2_DELAY),
+               (prefix + "delay").c_str(), delay, "%.0f");
+        yesNo(group + OwnText(IDD_ALARMS_PAGE, first ? IDC_ALARM1_FAIL_SAFE : IDC_ALARM2_FAIL_SAFE),
+              (prefix + "fail_safe").c_str(), mode & ALARM_FAIL_SAFE);
     }
 
-    add(LabelOf(IDD_MODBUS_PAGE, IDC_MODBUS_ADDRESS), "modbus_address", c.Printf("%u", unsigned(r.m_nModbusAddress)));
+    number(LabelOf(IDD_MODBUS_PAGE, IDC_MODBUS_ADDRESS), "modbus_address", r.m_nModbusAddress, "%.0f");
     add(LabelOf(IDD_MODBUS_PAGE, IDC_BAUD_RATE), "baud_rate", ListText(IDD_MODBUS_PAGE, IDC_BAUD_RATE, r.m_nBaudRate, c));
     add(LabelOf(IDD_MODBUS_PAGE, IDC_PARITY), "parity", ListText(IDD_MODBUS_PAGE, IDC_PARITY, r.m_nParity, c));
     // Word order 1 is the first button, "Standard LSW".
@@ -123,9 +130,9 @@ std::vector<FieldWords> RecordFieldWords(const CQVXConfigurationRecord& r)
     add(LabelOf(IDD_MODBUS_PAGE, IDC_FAIL_HOLD_LAST), "fail_response",
         r.m_nFailResponse < 3 ? OwnText(IDD_MODBUS_PAGE, kFailButtons[r.m_nFailResponse])
                               : c.Printf("%u", unsigned(r.m_nFailResponse)));
-    add(OwnText(IDD_MODBUS_PAGE, IDC_FAIL_PRESET), "preset_value", c.Printf("%.9g", double(r.m_fPresetValue)));
+    number(OwnText(IDD_MODBUS_PAGE, IDC_FAIL_PRESET), "preset_value", double(r.m_fPresetValue), "%.9g");
 
-    add(LabelOf(IDD_QVXCONFIGURATION_FORM, IDC_TAG), "tag", TagWords(r.m_szTag));
+    add(LabelOf(IDD_QVXCONFIGURATION_FORM, IDC_TAG), "tag", TagWords(r.m_szTag), FieldKind::Text);
     return fields;
 }
 
@@ -137,6 +144,6 @@ std::vector<FieldDifference> CompareRecords(const CQVXConfigurationRecord& file,
     std::vector<FieldDifference> differences;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i].value != b[i].value)
-            differences.push_back({a[i].name, a[i].key, a[i].value, b[i].value});
+            differences.push_back({a[i].name, a[i].key, a[i].value, b[i].value, a[i], b[i]});
     return differences;
 }

@@ -10,10 +10,16 @@
 
 class CQVXConfigurationRecord;
 
+// What a field's value is, for a reader that keeps types (JSON): a
+// number, a yes/no, one of a list's words, or a text.
+enum class FieldKind { Number, YesNo, Choice, Text };
+
 struct FieldWords {
     wxString name;    // "PLV 1 Alarm Delay (s)"
     wxString key;     // "alarm1_delay"
     wxString value;   // "5"
+    FieldKind kind = FieldKind::Text;
+    double number = 0;   // a Number's value; a YesNo's 1 or 0
 };
 
 // Every field of the file in the pages' order (HART, Alarms, MODBUS, tag).
@@ -24,6 +30,8 @@ struct FieldDifference {
     wxString key;
     wxString fileValue;
     wxString deviceValue;
+    FieldWords file;     // the two fields whole, with their kinds
+    FieldWords device;
 };
 
 // The fields whose values differ, in the same order; none when equal.

@@ -321,6 +321,24 @@ constexpr int IDS_LOG_CSV_FILTER = 797;
 constexpr int IDS_LOG_CSV_FAILED = 798;
 constexpr int IDS_COMPARE_FAILED = 799;
 
+// The command line's bench of ports: where a transfer failed and why, the
+// end of a stopped download, the summary and progress of several ports.
+constexpr int IDS_CLI_FAILED_AT = 900;
+constexpr int IDS_CLI_WHY_NO_REPLY = 901;
+constexpr int IDS_CLI_WHY_CHECKSUM = 902;
+constexpr int IDS_CLI_WHY_PARTIAL = 903;
+constexpr int IDS_CLI_WHY_SHORT = 904;
+constexpr int IDS_CLI_WHY_LONG = 905;
+constexpr int IDS_CLI_WHY_DEVICE_ERROR = 906;
+constexpr int IDS_CLI_WHY_LINK_ERROR = 907;
+constexpr int IDS_CLI_SUMMARY = 908;
+constexpr int IDS_CLI_DOWNLOAD_NOT_BEGUN = 909;
+constexpr int IDS_CLI_PORTS_PROGRESS = 910;
+constexpr int IDS_CLI_INCOMPLETE = 911;
+constexpr int IDS_CLI_NEXT_CYCLE = 912;
+constexpr int IDS_CLI_FAILED_AT_POINT = 913;
+constexpr int IDS_CLI_NOT_BEGUN = 914;
+
 // The comparison dialog.
 constexpr int IDD_COMPARE_DEVICE = 310;
 constexpr int IDC_COMPARE_LIST = 1450;

@@ -141,21 +141,26 @@ constexpr StringEntry kStrings[] = {
      "  compare FILE.cfg --port N         list the fields where file and device differ\n"
      "  identity --port N                 device identity and both modules' HART identity\n"
      "  monitor --port N [--cycles C | --seconds S] [--plv 1|2|both] [--csv OUT]\n"
-     "                                    one line (or CSV row) per monitoring cycle\n"
+     "          [--keep-going]            one line (or CSV row) per monitoring cycle\n"
      "  show FILE.cfg                     the configuration file in words\n"
      "  report FILE.cfg --pdf OUT.pdf     the one-page configuration report as a PDF\n"
      "\n"
      "Options:\n"
-     "  --port LIST   COM port numbers: 3, 1,3-5, or repeated; one after another.\n"
-     "                Without it, the port stored by QVX Configuration.\n"
-     "  --json        show, compare, identity: one JSON object per port;\n"
-     "                monitor: one JSON object per cycle (JSON lines)\n"
+     "  --port LIST   COM port numbers: 3, 1,3-5, or repeated; all at once, each\n"
+     "                port's output whole and in order. Without it, the port\n"
+     "                stored by QVX Configuration.\n"
+     "  --jobs N      at most N ports at once\n"
+     "  --json        one JSON object per port (monitor: per cycle), with numbers,\n"
+     "                true/false and null; a failed port's has its error\n"
+     "  --keep-going  monitor: go on after a failed cycle\n"
      "  --yes         download without asking\n"
      "  --quiet       no progress line and no messages but errors\n"
      "  --help        this text;  --version  the version\n"
      "\n"
+     "Ctrl+C, SIGTERM or SIGHUP stop a download at its next step, as Stop does.\n"
      "Exit status: 0 done (and equal), 1 refused or different, 2 usage,\n"
-     "3 communication failure (no reply, not a QVX, port missing or denied).\n"},
+     "3 communication failure (no reply, not a QVX, port missing or denied),\n"
+     "4 the gateway holds, or may hold, an incomplete configuration.\n"},
     {IDS_CLI_SHORT_USAGE, "Usage: qvx upload|download|compare|identity|monitor|show|report ... (qvx --help)"},
     {IDS_CLI_NOT_AS_PAGES,
      "The file holds values the configuration pages would change (tag, module flags, alarm bits, word order, parity or fail response)."},
@@ -196,6 +201,23 @@ constexpr StringEntry kStrings[] = {
     {IDS_LOG_CSV_FILTER, "CSV files (*.csv)|*.csv|All files (*)|*"},
     {IDS_LOG_CSV_FAILED, "The monitoring log could not be written to %1: %2"},
     {IDS_COMPARE_FAILED, "The device's configuration could not be read; nothing was compared."},
+    {IDS_CLI_FAILED_AT, "While %1, at point 0x%2%3."},
+    {IDS_CLI_WHY_NO_REPLY, "no reply"},
+    {IDS_CLI_WHY_CHECKSUM, "a reply with a bad checksum"},
+    {IDS_CLI_WHY_PARTIAL, "a partial reply"},
+    {IDS_CLI_WHY_SHORT, "a reply shorter than the point"},
+    {IDS_CLI_WHY_LONG, "a reply longer than the point"},
+    {IDS_CLI_WHY_DEVICE_ERROR, "the device answered error %1, %2"},
+    {IDS_CLI_WHY_LINK_ERROR, "result code %1, %2"},
+    {IDS_CLI_SUMMARY, "%1 ports: %2 done, %3 failed, %4 different"},
+    {IDS_CLI_DOWNLOAD_NOT_BEGUN, "The Download was stopped before the configuration write began: nothing of the "
+                                 "configuration was written."},
+    {IDS_CLI_PORTS_PROGRESS, "%1 ports: %2 done, %3 failed"},
+    {IDS_CLI_INCOMPLETE, "The QVX holds, or may hold, an incomplete configuration: run the Download again before "
+                         "the QVX is used."},
+    {IDS_CLI_NEXT_CYCLE, "next cycle in %1 s"},
+    {IDS_CLI_NOT_BEGUN, "Stopped before this port's turn came: nothing was done on it."},
+    {IDS_CLI_FAILED_AT_POINT, "The identity could not be read at point 0x%2%3."},
     {IDS_CMDLINE_USAGE, "Usage: %1 [FILE.cfg]\n"
                         "       %1 --pdf OUT.pdf FILE.cfg\n"
                         "       %1 /p FILE.cfg\n"

@@ -119,6 +119,10 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndTheShortUsage)
         {"monitor", "--port", "3", "--seconds", "soon"},
         {"show", "a.cfg", "--port", "3"},
         {"upload", "--port", "3,4", "-o", "same.cfg"},
+        {"monitor", "--port", "3,4", "--csv", "same.csv"},
+        {"upload", "--port", "3", "--jobs", "0"},
+        {"upload", "--port", "3", "--keep-going"},
+        {"identity", "--port"},
     };
     for (const auto& args : cases) {
         const QvxResult r = RunQvx(args);
@@ -191,7 +195,7 @@ TEST_F(CommandLineTest, CompareNamesExactlyTheTwoFieldsThatDiffer)
     const QvxResult json = RunQvx({"compare", differs, "--port", "3", "--json"});
     EXPECT_EQ(json.status, 1);
     EXPECT_THAT(json.out, HasSubstr("\"equal\":false"));
-    EXPECT_THAT(json.out, HasSubstr("{\"field\":\"Number of Retries\",\"key\":\"hart_retries\",\"file\":\"7\",\"device\":\"3\"}"));
+    EXPECT_THAT(json.out, HasSubstr("{\"field\":\"Number of Retries\",\"key\":\"hart_retries\",\"file\":7,\"device\":3}"));
 }
 
 TEST_F(CommandLineTest, DownloadWritesTheWindowsPointsInOrderOnlyWithYes)
@@ -219,15 +223,15 @@ TEST_F(CommandLineTest, DownloadWritesTheWindowsPointsInOrderOnlyWithYes)
 }
 
 // Into a pipe whose reader has gone (piped into head): the write fails, the
-// operations run to their end all the same (each download of a bench of
-// ports clears the device's update flag again), a monitor with no end of its
-// own stops after the cycle, and the program says so and ends with status 1,
-// not killed by SIGPIPE at the first port's header.
+// operations run to their end all the same (the download clears the
+// device's update flag again), a monitor with no end of its own stops after
+// the cycle, and the program says so and ends with status 1, not killed by
+// SIGPIPE at the first line it writes.
 TEST_F(CommandLineTest, StandardOutputIntoAClosedPipeEndsWithStatusOneAfterTheOperation)
 {
     const std::string file = File("tank.cfg", [](CQVXConfigurationRecord& r) { r.m_nHartRetries = 6; });
     const std::vector<std::vector<std::string>> cases = {
-        {"download", file, "--port", "3,3", "--yes"},
+        {"download", file, "--port", "3", "--yes", "--json"},
         {"show", file},
         {"monitor", "--port", "3"},
     };
@@ -242,7 +246,7 @@ TEST_F(CommandLineTest, StandardOutputIntoAClosedPipeEndsWithStatusOneAfterTheOp
         EXPECT_THAT(r.err, HasSubstr("qvx: standard output: Broken pipe\n"));
     }
     const std::vector<std::uint16_t> written = WrittenPoints(sim->ReceivedFrames());
-    EXPECT_EQ(std::count(written.begin(), written.end(), PT_HART_RETRIES), 2);
+    EXPECT_EQ(std::count(written.begin(), written.end(), PT_HART_RETRIES), 1);
     EXPECT_EQ(sim->GetValue(PT_HART_RETRIES), 6u);
     EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
 }
@@ -290,7 +294,7 @@ TEST_F(CommandLineTest, UploadWritesTheDevicesConfigurationAndShowReadsItBack)
     EXPECT_THAT(Lines(shown.out), ::testing::Contains("PLV 2 Alarm Delay (s): 45"));
     EXPECT_THAT(Lines(shown.out), ::testing::Contains("QVX Tag: PUMP7"));
     const QvxResult json = RunQvx({"show", file, "--json"});
-    EXPECT_THAT(json.out, HasSubstr("\"alarm2_delay\":\"45\""));
+    EXPECT_THAT(json.out, HasSubstr("\"alarm2_delay\":45"));
     EXPECT_THAT(RunQvx({"show", home + "/missing.cfg"}).status, 1);
 }
 
@@ -378,7 +382,7 @@ TEST_F(CommandLineTest, BenchOfPortsReportsEachUnderItsHeaderAndEndsWithTheWorst
     const QvxResult json = RunQvx({"identity", "--port", "3", "--json"});
     EXPECT_EQ(json.status, 0);
     EXPECT_THAT(json.out, HasSubstr("{\"port\":3,\"device_id\":123456,"));
-    EXPECT_THAT(json.out, HasSubstr("\"plv1\":\"Manufacturer: "));
+    EXPECT_THAT(json.out, HasSubstr("\"plv1\":{\"manufacturer\":\""));
 
     // One port: no header, only the command's own output. Without --port,
     // the window's stored port.
@@ -437,7 +441,7 @@ TEST_F(CommandLineTest, InterruptEndsTheMonitorAfterTheCurrentCycleWithTheFileCo
     EXPECT_EQ(json.status, 0) << json.err;
     ASSERT_EQ(Lines(json.out).size(), 1u);
     EXPECT_THAT(json.out, ::testing::MatchesRegex("\\{\"port\":3,\"time\":\"[^\"]+\",\"device_status\":\"QVX OK\","
-                                                  ".*\"plv1\":null,\"plv2\":\\[\\{\"value\":.*\"error\":null\\}\n"));
+                                                  ".*\"plv1\":null,\"plv2\":\\[\\{\"value\":.*\"error\":null,\"status\":0\\}\n"));
 }
 
 TEST_F(CommandLineTest, ReportWritesThePdfWithoutADisplay)

@@ -31,7 +31,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 for file in bin/qvx-configuration bin/qvx-sim bin/vesk-regsvr "$libdir/vesk_com/libvesk_com.so" \
             share/vesk_com/classes.reg share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
             share/icons/hicolor/scalable/apps/$id.svg \
-            share/doc/qvx-configuration/copyright share/doc/qvx-configuration/changelog.gz; do
+            share/doc/qvx-configuration/copyright share/doc/qvx-configuration/changelog.gz \
+            share/bash-completion/completions/qvx share/bash-completion/completions/vesk-ports; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 for size in 16 32 48 64 128 256; do
