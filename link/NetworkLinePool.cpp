@@ -1,0 +1,99 @@
+#include "link/NetworkLinePool.h"
+
+#include <glib.h>
+
+#include <mutex>
+#include <vector>
+
+namespace network_pool {
+
+namespace {
+
+struct Parked {
+    std::unique_ptr<Line> line;
+    std::string address;
+    uint32_t baud;
+    gint64 until;  // monotonic microseconds
+};
+
+std::mutex g_lock;
+std::vector<Parked> g_parked;
+
+// Takes out the lines whose time is up; they are closed by the caller,
+// outside the lock.
+std::vector<Parked> Expired(gint64 now)
+{
+    std::vector<Parked> out;
+    for (auto it = g_parked.begin(); it != g_parked.end();) {
+        if (it->until <= now) {
+            out.push_back(std::move(*it));
+            it = g_parked.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return out;
+}
+
+gboolean CloseExpired(gpointer)
+{
+    std::vector<Parked> done;
+    {
+        const std::lock_guard<std::mutex> hold(g_lock);
+        done = Expired(g_get_monotonic_time());
+    }
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void Park(std::unique_ptr<Line> line, const std::string& address, uint32_t baud)
+{
+    std::vector<Parked> done;
+    {
+        const std::lock_guard<std::mutex> hold(g_lock);
+        const gint64 now = g_get_monotonic_time();
+        done = Expired(now);
+        g_parked.push_back({std::move(line), address, baud, now + gint64(kIdleMs) * 1000});
+    }
+    // The close comes from the context of the thread that parked the line:
+    // the window's main loop, or a worker's own context. Should that context
+    // no longer run, the next Park or Take closes it.
+    GSource* timer = g_timeout_source_new(kIdleMs + 10);
+    g_source_set_callback(timer, CloseExpired, nullptr, nullptr);
+    GMainContext* context = g_main_context_ref_thread_default();
+    g_source_attach(timer, context);
+    g_source_unref(timer);
+    g_main_context_unref(context);
+}
+
+std::unique_ptr<Line> Take(const std::string& address, uint32_t baud)
+{
+    std::vector<Parked> done;
+    std::unique_ptr<Line> found;
+    {
+        const std::lock_guard<std::mutex> hold(g_lock);
+        done = Expired(g_get_monotonic_time());
+        for (auto it = g_parked.begin(); it != g_parked.end(); ++it) {
+            if (it->address == address && it->baud == baud) {
+                found = std::move(it->line);
+                g_parked.erase(it);
+                break;
+            }
+        }
+    }
+    // A server that closed the connection meanwhile (another client took it,
+    // it restarted) is connected afresh.
+    if (found && !found->Alive())
+        found.reset();
+    return found;
+}
+
+void CloseAll()
+{
+    std::vector<Parked> done;
+    const std::lock_guard<std::mutex> hold(g_lock);
+    done.swap(g_parked);
+}
+
+}  // namespace network_pool
