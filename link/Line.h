@@ -17,6 +17,9 @@ public:
 
     // Whether the line can still be used (a closed descriptor cannot).
     virtual bool Alive() const = 0;
+    // Whether the other end is still there: a server may have closed its
+    // side of a connection that is open on this one.
+    virtual bool Connected() const { return Alive(); }
     // Drops what arrived unasked, before a request goes out.
     virtual void DiscardInput() = 0;
     // Writes a whole frame under the write time-outs.

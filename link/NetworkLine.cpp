@@ -289,7 +289,7 @@ ssize_t NetworkLine::ReadSome(uint8_t* buffer, size_t count)
     return static_cast<ssize_t>(n);
 }
 
-bool NetworkLine::Alive() const
+bool NetworkLine::Connected() const
 {
     // Still connected unless the server has ended the stream or reset it;
     // bytes that wait to be read are looked at, not taken.

@@ -28,7 +28,8 @@ public:
     NetworkLine(const NetworkLine&) = delete;
     NetworkLine& operator=(const NetworkLine&) = delete;
 
-    bool Alive() const override;
+    bool Alive() const override { return fd_ >= 0; }
+    bool Connected() const override;
     void DiscardInput() override;
     int Write(const std::vector<uint8_t>& frame, const serial::Timeouts& timeouts) override;
     void Drain() override {}  // the server's line is out of sight; the response delay covers it

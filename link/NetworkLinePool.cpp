@@ -84,7 +84,7 @@ std::unique_ptr<Line> Take(const std::string& address, uint32_t baud)
     }
     // A server that closed the connection meanwhile (another client took it,
     // it restarted) is connected afresh.
-    if (found && !found->Alive())
+    if (found && !found->Connected())
         found.reset();
     return found;
 }
