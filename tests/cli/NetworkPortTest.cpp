@@ -156,6 +156,28 @@ TEST_F(NetworkPortTest, UploadAndDownloadThroughSer2netAreThoseOfTheLocalLine)
     }
 }
 
+TEST_F(NetworkPortTest, CommandsOnLocalAndNetworkPortsTogetherAnswerAlike)
+{
+    Map(5, server.Rfc2217());
+    Map(6, server.Raw());
+    const QvxResult identity = RunBounded({"identity", "--port", "3,5,6"});
+    ASSERT_EQ(identity.status, 0) << identity.err;
+    // One block per port under its header, the same device behind each.
+    const size_t five = identity.out.find("== COM5 ==\n");
+    const size_t six = identity.out.find("== COM6 ==\n");
+    ASSERT_NE(five, std::string::npos);
+    ASSERT_NE(six, std::string::npos);
+    const std::string local = identity.out.substr(11, five - 11);
+    EXPECT_EQ(identity.out.substr(five + 11, six - five - 11), local);
+    EXPECT_EQ(identity.out.substr(six + 11), local);
+
+    Upload("3", "device.cfg");
+    const QvxResult compare = RunBounded({"compare", home + "/device.cfg", "--port", "5,3,6"});
+    EXPECT_EQ(compare.status, 0) << compare.out << compare.err;
+    const QvxResult monitor = RunBounded({"monitor", "--port", "6,5", "--cycles", "1"});
+    EXPECT_EQ(monitor.status, 0) << monitor.err;
+}
+
 // The component in this process, held open (exclusive) so that the line is
 // read while the server has it set.
 class Component {
