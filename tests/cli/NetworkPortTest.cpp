@@ -176,6 +176,14 @@ TEST_F(NetworkPortTest, CommandsOnLocalAndNetworkPortsTogetherAnswerAlike)
     EXPECT_EQ(compare.status, 0) << compare.out << compare.err;
     const QvxResult monitor = RunBounded({"monitor", "--port", "6,5", "--cycles", "1"});
     EXPECT_EQ(monitor.status, 0) << monitor.err;
+
+    // An IPv6 address in brackets, here a relay of the test's own on ::1.
+    nettest::LoopbackRelay relay6;
+    ASSERT_TRUE(relay6.Start({server.rawPort, 0, -1, true}));
+    Map(7, "tcp://[::1]:" + std::to_string(relay6.port));
+    const QvxResult overIpv6 = RunBounded({"identity", "--port", "7"});
+    EXPECT_EQ(overIpv6.status, 0) << overIpv6.err;
+    EXPECT_EQ(overIpv6.out, local);
 }
 
 // The component in this process, held open (exclusive) so that the line is

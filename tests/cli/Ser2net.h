@@ -57,21 +57,31 @@ inline bool Accepts(uint16_t port)
     return ok;
 }
 
-inline int Listen(uint16_t* port)
+// A listener on 127.0.0.1, or on ::1, at a port the system picks.
+inline int Listen(uint16_t* port, bool ipv6 = false)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+    sockaddr_storage any{};
+    socklen_t size = 0;
+    if (ipv6) {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&any);
+        a->sin6_family = AF_INET6;
+        a->sin6_addr = in6addr_loopback;
+        size = sizeof *a;
+    } else {
+        auto* a = reinterpret_cast<sockaddr_in*>(&any);
+        a->sin_family = AF_INET;
+        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        size = sizeof *a;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&any), size) != 0 || listen(fd, 8) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&any), &size) != 0) {
         close(fd);
         return -1;
     }
-    *port = ntohs(a.sin_port);
+    *port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&any)->sin6_port : reinterpret_cast<sockaddr_in*>(&any)->sin_port);
     return fd;
 }
 
@@ -157,12 +167,13 @@ public:
         uint16_t upstream = 0;          // 0: accept and never answer
         int delayMs = 0;                // every segment waits this long, each way
         long closeAfterClientBytes = -1; // close everything once this many client bytes went up
+        bool ipv6 = false;              // listen on ::1 instead of 127.0.0.1
     };
 
     bool Start(const Options& options)
     {
         options_ = options;
-        listener_ = Listen(&port);
+        listener_ = Listen(&port, options.ipv6);
         wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (listener_ < 0 || wake_ < 0)
             return false;
