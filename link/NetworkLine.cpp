@@ -38,6 +38,7 @@ struct Lookup {
     std::string port;
     int done = -1;  // eventfd, readable once `result` is set
     int rc = 0;
+    int err = 0;  // errno of the lookup's thread, for EAI_SYSTEM
     addrinfo* result = nullptr;
     ~Lookup()
     {
@@ -76,6 +77,7 @@ int Resolve(const NetworkAddress& address, int64_t deadlineMs, addrinfo** out)
     std::thread([lookup] {
         addrinfo hints = Hints(AI_NUMERICSERV | AI_ADDRCONFIG);
         lookup->rc = getaddrinfo(lookup->host.c_str(), lookup->port.c_str(), &hints, &lookup->result);
+        lookup->err = errno;
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t n = write(lookup->done, &one, sizeof one);
     }).detach();
@@ -91,7 +93,7 @@ int Resolve(const NetworkAddress& address, int64_t deadlineMs, addrinfo** out)
             return errno;
     }
     if (lookup->rc != 0)
-        return lookup->rc == EAI_SYSTEM ? errno : ENXIO;
+        return lookup->rc == EAI_SYSTEM && lookup->err != 0 ? lookup->err : ENXIO;
     *out = lookup->result;
     lookup->result = nullptr;
     return 0;
@@ -292,7 +294,8 @@ ssize_t NetworkLine::ReadSome(uint8_t* buffer, size_t count)
 bool NetworkLine::Connected() const
 {
     // Still connected unless the server has ended the stream or reset it;
-    // bytes that wait to be read are looked at, not taken.
+    // bytes that wait to be read are looked at, not taken. A look, not a
+    // wait: poll() with no time at all.
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, 0) < 0)
         return false;
