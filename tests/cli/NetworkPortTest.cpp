@@ -253,6 +253,43 @@ TEST_F(NetworkPortTest, Rfc2217SetsTheLineTo19200Of8N1AndCarries0xFFBothWays)
     EXPECT_EQ(frames.back(), (std::vector<uint8_t>{0x03, 0x00, 0x6B, 0x92}));
 }
 
+TEST_F(NetworkPortTest, AServerThatDropsUsForAnotherClientIsAVanishedPort)
+{
+    Map(6, server.Raw());
+    Component c(6);
+    ASSERT_NE(c.link, nullptr);
+    BYTE code = 0xEE;
+    USHORT type = 0;
+    ASSERT_EQ(c.link->ReadU16(PT_DEVICE_TYPE, &type, &code), S_OK);
+    EXPECT_EQ(type, 58);
+    {
+        // Another client takes the port; ser2net drops the first.
+        const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(server.rawPort);
+        ASSERT_EQ(connect(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        // Until ser2net has done so, calls still succeed; then the first
+        // failure is the closed connection.
+        HRESULT hr = S_OK;
+        const auto deadline = nettest::Clock::now() + std::chrono::seconds(10);
+        while (hr == S_OK && nettest::Clock::now() < deadline) {
+            hr = c.link->ReadU16(PT_DEVICE_TYPE, &type, &code);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(hr, VeskSystemError(ECONNRESET));
+        close(other);
+    }
+    // Free again, the port is opened afresh by the next call.
+    HRESULT hr = E_FAIL;
+    const auto deadline = nettest::Clock::now() + std::chrono::seconds(10);
+    while (hr != S_OK && nettest::Clock::now() < deadline)
+        hr = c.link->ReadU16(PT_DEVICE_TYPE, &type, &code);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(NetworkPortTest, ServersThatRefuseStaySilentOrCloseAreNamedWithoutAHang)
 {
     nettest::LoopbackRelay silent;

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <string>
@@ -45,16 +46,24 @@ inline uint16_t FreePort()
     return port;
 }
 
-inline bool Accepts(uint16_t port)
+// Whether something listens on the loopback TCP port, as the kernel's table
+// says. Asked there rather than by connecting: a connection would make
+// ser2net open the terminal and, closing it again a moment later, put back
+// the line settings it found, under the test's own connection.
+inline bool Listening(uint16_t port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
+    std::ifstream table("/proc/net/tcp");
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    std::string line;
+    while (std::getline(table, line)) {
+        // "  0: 0100007F:1F90 00000000:0000 0A ...": local address, remote, state (0A listen).
+        const size_t colon = line.find(':', line.find(':') + 1);
+        if (colon != std::string::npos && line.compare(colon, 5, wanted) == 0 && line.size() > colon + 22 &&
+            line.compare(colon + 20, 2, "0A") == 0)
+            return true;
+    }
+    return false;
 }
 
 // A listener on 127.0.0.1, or on ::1, at a port the system picks.
@@ -89,7 +98,8 @@ class Ser2net {
 public:
     // The RFC 2217 accepter opens the terminal at `rfcDefault` (so that what
     // the client sets shows), the raw one at 19200 8N1, as a server for raw
-    // TCP is set up for its device.
+    // TCP is set up for its device; the raw one hands the port to a new
+    // client, dropping the one it had.
     bool Start(const std::string& folder, const std::string& terminal, const std::string& rfcDefault = "9600e72")
     {
         rfcPort = FreePort();
@@ -100,7 +110,9 @@ public:
                               << "  connector: serialdev," << terminal << "," << rfcDefault << ",local\n"
                               << "connection: &raw\n"
                               << "  accepter: tcp,127.0.0.1," << rawPort << "\n"
-                              << "  connector: serialdev," << terminal << ",19200n81,local\n";
+                              << "  connector: serialdev," << terminal << ",19200n81,local\n"
+                              << "  options:\n"
+                              << "    kickolduser: true\n";
         const std::string log = folder + "/ser2net.log";
         const std::string pidFile = folder + "/ser2net.pid";
         pid_ = fork();
@@ -123,7 +135,7 @@ public:
                 pid_ = -1;
                 return false;  // ser2net is missing or refused its configuration
             }
-            if (Accepts(rawPort) && Accepts(rfcPort))
+            if (Listening(rawPort) && Listening(rfcPort))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
