@@ -2,10 +2,11 @@
 // (COM-PORT-OPTION, BINARY both ways, SUPPRESS-GO-AHEAD), the COM-PORT
 // commands that set the remote line, and 0xFF doubling. Pure bytes in and out,
 // no socket: NetworkLine moves what this makes and hands in what it receives.
-// Our own rather than libgensio's: gensio runs its connections from its own
-// event loop (its os-funcs, with a thread or a waiter of its own), where the
-// link's every wait is one poll in the calling thread's GLib context with the
-// channel's deadlines; the link needs only this much of telnet.
+// Our own rather than libgensio's: gensio waits through its own os-funcs
+// waiters, and its GLib binding wants those used instead of the context's
+// own iteration and lets one thread at a time wait on the context, where the
+// link's every wait is one poll in the calling thread's own context with the
+// channel's deadlines. The link needs only this much of telnet.
 #pragma once
 
 #include <cstddef>
