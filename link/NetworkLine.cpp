@@ -1,6 +1,7 @@
 #include "link/NetworkLine.h"
 
 #include "link/ContextWait.h"
+#include "platform/MonotonicClock.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -8,26 +9,15 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 namespace {
-
-int64_t NowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-int Left(int64_t deadlineMs) { return static_cast<int>(std::clamp<int64_t>(deadlineMs - NowMs(), 0, INT_MAX)); }
 
 // A host name looked up on a thread of its own: getaddrinfo() blocks and
 // cannot be cancelled, so the caller waits for the thread's eventfd in the
@@ -60,7 +50,7 @@ addrinfo Hints(int flags)
 
 // The addresses of host:port, by the deadline. 0 and *out set (the caller
 // frees it), or an errno.
-int Resolve(const NetworkAddress& address, int64_t deadlineMs, addrinfo** out)
+int Resolve(const NetworkAddress& address, const monotonic::Deadline& deadline, addrinfo** out)
 {
     const std::string port = std::to_string(address.port);
     // A literal address needs no lookup and never blocks.
@@ -84,7 +74,7 @@ int Resolve(const NetworkAddress& address, int64_t deadlineMs, addrinfo** out)
 
     for (;;) {
         pollfd p{lookup->done, POLLIN, 0};
-        const int r = serial::ContextPoll(&p, Left(deadlineMs));
+        const int r = serial::ContextPoll(&p, deadline.RemainingMs());
         if (r > 0)
             break;
         if (r == 0)
@@ -115,7 +105,7 @@ void SetSocketOptions(int fd)
 
 // One non-blocking connection to one address, by the deadline: the socket,
 // or -errno.
-int Connect(const addrinfo& to, int64_t deadlineMs)
+int Connect(const addrinfo& to, const monotonic::Deadline& deadline)
 {
     const int fd = socket(to.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -126,7 +116,7 @@ int Connect(const addrinfo& to, int64_t deadlineMs)
         err = errno;
         while (err == EINPROGRESS || err == EINTR) {
             pollfd p{fd, POLLOUT, 0};
-            const int r = serial::ContextPoll(&p, Left(deadlineMs));
+            const int r = serial::ContextPoll(&p, deadline.RemainingMs());
             if (r == 0) {
                 err = ETIMEDOUT;
                 break;
@@ -178,7 +168,7 @@ std::unique_ptr<NetworkLine> NetworkLine::Open(const std::string& text, uint32_t
         *err = EINVAL;
         return nullptr;
     }
-    const int64_t deadline = NowMs() + kConnectTimeoutMs;
+    const monotonic::Deadline deadline(kConnectTimeoutMs);
     addrinfo* list = nullptr;
     if ((*err = Resolve(*address, deadline, &list)) != 0)
         return nullptr;
@@ -202,7 +192,7 @@ std::unique_ptr<NetworkLine> NetworkLine::Open(const std::string& text, uint32_t
     return line;
 }
 
-int NetworkLine::Negotiate(uint32_t baud, int64_t deadlineMs)
+int NetworkLine::Negotiate(uint32_t baud, const monotonic::Deadline& deadline)
 {
     // The offer and the settings go in one piece: the server reads them in
     // order, so the settings meet the option already agreed, and one round
@@ -210,7 +200,7 @@ int NetworkLine::Negotiate(uint32_t baud, int64_t deadlineMs)
     std::vector<uint8_t> opening = telnet::Offer();
     const std::vector<uint8_t> settings = telnet::LineSettings(baud);
     opening.insert(opening.end(), settings.begin(), settings.end());
-    if (int err = SendAll(opening, deadlineMs); err != 0)
+    if (int err = SendAll(opening, deadline); err != 0)
         return err;
     for (;;) {
         const telnet::ServerState& server = decoder_.State();
@@ -219,7 +209,7 @@ int NetworkLine::Negotiate(uint32_t baud, int64_t deadlineMs)
         if (server.comPortAccepted && server.settingsAnswered)
             return 0;
         pollfd p{fd_, POLLIN, 0};
-        const int r = serial::ContextPoll(&p, Left(deadlineMs));
+        const int r = serial::ContextPoll(&p, deadline.RemainingMs());
         if (r == 0)
             return ETIMEDOUT;
         if (r < 0 && errno != EINTR)
@@ -229,7 +219,7 @@ int NetworkLine::Negotiate(uint32_t baud, int64_t deadlineMs)
     }
 }
 
-int NetworkLine::SendAll(const std::vector<uint8_t>& bytes, int64_t deadlineMs)
+int NetworkLine::SendAll(const std::vector<uint8_t>& bytes, const monotonic::Deadline& deadline)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -243,7 +233,7 @@ int NetworkLine::SendAll(const std::vector<uint8_t>& bytes, int64_t deadlineMs)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return errno;
         pollfd p{fd_, POLLOUT, 0};
-        const int r = serial::ContextPoll(&p, Left(deadlineMs));
+        const int r = serial::ContextPoll(&p, deadline.RemainingMs());
         if (r == 0)
             return ETIMEDOUT;
         if (r < 0 && errno != EINTR)
@@ -339,7 +329,7 @@ int NetworkLine::Write(const std::vector<uint8_t>& frame, const serial::Timeouts
     }
     // The serial write time-outs are a UART's; a socket that will not take a
     // few bytes within the connect time means a server that stopped reading.
-    return SendAll(wire, NowMs() + kConnectTimeoutMs);
+    return SendAll(wire, monotonic::Deadline(kConnectTimeoutMs));
 }
 
 int NetworkLine::Read(uint8_t* buffer, size_t count, const serial::Timeouts& timeouts, size_t* got)

@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace monotonic {
+class Deadline;
+}
+
 class NetworkLine final : public Line, private serial::ByteSource {
 public:
     // What a connection may take to be made and, for RFC 2217, to have the
@@ -41,9 +45,9 @@ public:
 
 private:
     NetworkLine(int fd, const NetworkAddress& address, std::string text);
-    int Negotiate(uint32_t baud, int64_t deadlineMs);
+    int Negotiate(uint32_t baud, const monotonic::Deadline& deadline);
     // Sends all of `bytes` by the deadline; 0 or an errno.
-    int SendAll(const std::vector<uint8_t>& bytes, int64_t deadlineMs);
+    int SendAll(const std::vector<uint8_t>& bytes, const monotonic::Deadline& deadline);
     // One recv() through the decoder, the data it carried kept in pending_:
     // the bytes received, or -1 with errno (ECONNRESET at the end of stream).
     ssize_t Receive();

@@ -1,5 +1,7 @@
 #include "link/NetworkLinePool.h"
 
+#include "platform/MonotonicClock.h"
+
 #include <glib.h>
 
 #include <mutex>
@@ -13,7 +15,7 @@ struct Parked {
     std::unique_ptr<Line> line;
     std::string address;
     uint32_t baud;
-    gint64 until;  // monotonic microseconds
+    int64_t until;  // the one monotonic clock, microseconds
 };
 
 std::mutex g_lock;
@@ -21,7 +23,7 @@ std::vector<Parked> g_parked;
 
 // Takes out the lines whose time is up; they are closed by the caller,
 // outside the lock.
-std::vector<Parked> Expired(gint64 now)
+std::vector<Parked> Expired(int64_t now)
 {
     std::vector<Parked> out;
     for (auto it = g_parked.begin(); it != g_parked.end();) {
@@ -40,7 +42,7 @@ gboolean CloseExpired(gpointer)
     std::vector<Parked> done;
     {
         const std::lock_guard<std::mutex> hold(g_lock);
-        done = Expired(g_get_monotonic_time());
+        done = Expired(monotonic::NowUs());
     }
     return G_SOURCE_REMOVE;
 }
@@ -52,9 +54,9 @@ void Park(std::unique_ptr<Line> line, const std::string& address, uint32_t baud)
     std::vector<Parked> done;
     {
         const std::lock_guard<std::mutex> hold(g_lock);
-        const gint64 now = g_get_monotonic_time();
+        const int64_t now = monotonic::NowUs();
         done = Expired(now);
-        g_parked.push_back({std::move(line), address, baud, now + gint64(kIdleMs) * 1000});
+        g_parked.push_back({std::move(line), address, baud, now + int64_t(kIdleMs) * 1000});
     }
     // The close comes from the context of the thread that parked the line:
     // the window's main loop, or a worker's own context. Should that context
@@ -73,7 +75,7 @@ std::unique_ptr<Line> Take(const std::string& address, uint32_t baud)
     std::unique_ptr<Line> found;
     {
         const std::lock_guard<std::mutex> hold(g_lock);
-        done = Expired(g_get_monotonic_time());
+        done = Expired(monotonic::NowUs());
         for (auto it = g_parked.begin(); it != g_parked.end(); ++it) {
             if (it->address == address && it->baud == baud) {
                 found = std::move(it->line);
