@@ -58,15 +58,15 @@ void Park(std::unique_ptr<Line> line, const std::string& address, uint32_t baud)
         done = Expired(now);
         g_parked.push_back({std::move(line), address, baud, now + int64_t(kIdleMs) * 1000});
     }
-    // The close comes from the context of the thread that parked the line:
-    // the window's main loop, or a worker's own context. Should that context
-    // no longer run, the next Park or Take closes it.
+    // The close comes from the main context, which the window's loop runs
+    // whichever thread parked the line: a worker's own context may be gone
+    // by then. Where nothing runs it (a command-line program between two
+    // transactions), the next Park or Take closes the line, or the end of
+    // the process does.
     GSource* timer = g_timeout_source_new(kIdleMs + 10);
     g_source_set_callback(timer, CloseExpired, nullptr, nullptr);
-    GMainContext* context = g_main_context_ref_thread_default();
-    g_source_attach(timer, context);
+    g_source_attach(timer, g_main_context_default());
     g_source_unref(timer);
-    g_main_context_unref(context);
 }
 
 std::unique_ptr<Line> Take(const std::string& address, uint32_t baud)

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <glib.h>
 #include <termios.h>
 
 #include <atomic>
@@ -290,6 +291,73 @@ TEST_F(NetworkPortTest, AServerThatDropsUsForAnotherClientIsAVanishedPort)
     EXPECT_EQ(code, 0);
 }
 
+TEST_F(NetworkPortTest, ThreadsWithContextsOfTheirOwnUseNetworkPortsAtOnce)
+{
+    // A second simulator and ser2net, so that each thread has a device.
+    qvxsim::Options options;
+    options.comNumber = 4;
+    options.portsDir = home + "/ports";
+    qvxsim::Simulator second(options);
+    ASSERT_TRUE(second.Start());
+    std::filesystem::create_directories(home + "/second");
+    nettest::Ser2net secondServer;
+    ASSERT_TRUE(secondServer.Start(home + "/second", second.TerminalPath()));
+    Map(5, server.Rfc2217());
+    Map(6, "rfc2217://localhost:" + std::to_string(secondServer.rfcPort));
+
+    auto worker = [](unsigned port, std::vector<HRESULT>* results) {
+        // Each thread waits in a context of its own, as the bench runs ports.
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        {
+            Component c(port);
+            c.link->put_exclusive(0);
+            for (int i = 0; i < 20; ++i) {
+                BYTE code = 0xEE;
+                USHORT type = 0;
+                const HRESULT hr = c.link->ReadU16(PT_DEVICE_TYPE, &type, &code);
+                results->push_back(hr == S_OK && (code != 0 || type != 58) ? E_FAIL : hr);
+            }
+        }
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+    };
+    std::vector<HRESULT> five, six;
+    std::thread a(worker, 5, &five);
+    std::thread b(worker, 6, &six);
+    a.join();
+    b.join();
+    EXPECT_EQ(five, std::vector<HRESULT>(20, S_OK));
+    EXPECT_EQ(six, std::vector<HRESULT>(20, S_OK));
+    EXPECT_EQ(sim->RequestCount(PT_DEVICE_TYPE), 20u);
+    EXPECT_EQ(second.RequestCount(PT_DEVICE_TYPE), 20u);
+}
+
+TEST_F(NetworkPortTest, AConnectionServesTransactionsInARowAndIsClosedOnceIdle)
+{
+    nettest::LoopbackRelay relay;
+    ASSERT_TRUE(relay.Start({server.rawPort, 0, -1}));
+    Map(6, "tcp://127.0.0.1:" + std::to_string(relay.port));
+    {
+        Component c(6);
+        c.link->put_exclusive(0);
+        for (int i = 0; i < 3; ++i) {
+            BYTE code = 0xEE;
+            USHORT type = 0;
+            EXPECT_EQ(c.link->ReadU16(PT_DEVICE_TYPE, &type, &code), S_OK);
+            EXPECT_EQ(type, 58);
+        }
+    }
+    EXPECT_EQ(relay.connections, 1u);
+    // Unused, it is closed from the main context, leaving the server free.
+    const auto deadline = nettest::Clock::now() + std::chrono::seconds(10);
+    while (relay.open != 0 && nettest::Clock::now() < deadline) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(relay.open, 0u);
+}
+
 TEST_F(NetworkPortTest, ServersThatRefuseStaySilentOrCloseAreNamedWithoutAHang)
 {
     nettest::LoopbackRelay silent;
@@ -342,6 +410,8 @@ TEST_F(NetworkPortTest, UploadThroughALinkThatDelaysEverySegmentSucceedsWithoutA
     EXPECT_THAT(lines, HasSubstr(" RX "));
     EXPECT_THAT(lines, Not(HasSubstr("attempt 2")));
     EXPECT_THAT(lines, Not(HasSubstr("TIMEOUT")));
+    // One connection for the whole upload, not one per transaction.
+    EXPECT_EQ(slow.connections, 1u);
 }
 
 }  // namespace

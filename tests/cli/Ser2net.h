@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -212,7 +213,8 @@ public:
     }
 
     uint16_t port = 0;
-    unsigned connections = 0;  // accepted so far (read after the relay is done with them)
+    std::atomic<unsigned> connections{0};  // accepted so far
+    std::atomic<unsigned> open{0};         // connected now
 
 private:
     struct Segment {
@@ -249,6 +251,7 @@ private:
                 close(p.server);
         }
         pairs_.clear();
+        open = 0;
         close(listener_);
         listener_ = -1;
     }
@@ -280,6 +283,7 @@ private:
                     p.client = client;
                     p.server = options_.upstream ? ConnectTo(options_.upstream) : -1;
                     pairs_.push_back(std::move(p));
+                    open = unsigned(pairs_.size());
                     continue;
                 }
             }
@@ -329,6 +333,7 @@ private:
                     ++i;
                 }
             }
+            open = unsigned(pairs_.size());
             if (closeNow) {
                 // The request is on its way to the device; its reply never comes back.
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
