@@ -1,5 +1,6 @@
 #include "client/CCoVesk.h"
 
+#include "link/NetworkAddress.h"
 #include "link/vesk_com.h"
 #include "platform/MessageBox.h"
 #include "ports/PortsFolder.h"
@@ -79,6 +80,34 @@ const char* VeskResultCodeText(uint8_t code)
 }
 
 namespace {
+
+// What a failed system call means on a port that is a network address, by
+// the errno the component hands out.
+struct NetworkErrorText {
+    int err;
+    const char* text;
+};
+const NetworkErrorText kNetworkErrorTexts[] = {
+    {ECONNREFUSED, "connection refused"},
+    {ETIMEDOUT, "no answer from the server within 3 s"},
+    {ECONNRESET, "the server closed the connection"},
+    {EPIPE, "the server closed the connection"},
+    {ENXIO, "the host name is not known"},
+    {EHOSTUNREACH, "the host cannot be reached"},
+    {ENETUNREACH, "the network cannot be reached"},
+    {EPROTO, "the server does not offer RFC 2217"},
+    {EINVAL, "not a network address (rfc2217://HOST:PORT or tcp://HOST:PORT)"},
+};
+
+// "COM 5 (rfc2217://gw7.site.example:4001): connection refused".
+std::string NetworkErrorMessage(unsigned port, const std::string& address, int err)
+{
+    std::string text = SystemErrorText(err);
+    for (const NetworkErrorText& known : kNetworkErrorTexts)
+        if (known.err == err)
+            text = known.text;
+    return Format("COM %u (%s): ", port, address.c_str()) + text;
+}
 
 // Result codes for a reply whose payload size differs from the requested one.
 constexpr uint8_t kPayloadShort = 137;
@@ -208,7 +237,11 @@ void CCoVesk::ReportComError(HRESULT hr)
         return;
     const uint32_t code = static_cast<uint32_t>(hr);
     std::string text;
-    if (code & 0x08000000u) {
+    // A port on the network is named by its address, whatever failed.
+    const std::string address = m_port != 0 ? NameOfCom(PortsDirectory(), m_port) : std::string();
+    if ((code & 0x08000000u) && HasAddressScheme(address)) {
+        text = NetworkErrorMessage(m_port, address, static_cast<int>(code & 0xFFFFu));
+    } else if (code & 0x08000000u) {
         // A failed system call inside the component, carrying its errno.
         const int err = static_cast<int>(code & 0xFFFFu);
         text = "The VESK COM call failed with error: " + SystemErrorText(err);

@@ -1,7 +1,10 @@
 #include "link/CoVesk.h"
 
 #include "link/ContextWait.h"
+#include "link/NetworkLine.h"
+#include "link/NetworkLinePool.h"
 #include "link/Trace.h"
+#include "link/TtyLine.h"
 #include "platform/MonotonicClock.h"
 
 #include <termios.h>
@@ -88,12 +91,20 @@ serial::Timeouts CoVesk::IdleTimeouts() const
 
 HRESULT CoVesk::OpenPort()
 {
-    if (m_fd >= 0)
+    if (m_line)
         return S_OK;
     if (m_port == 0 || m_lineBaud == 0)
         return VESK_E_FAIL;
+    const std::string address = NetworkAddressOfPort(m_port);
+    const HRESULT hr = address.empty() ? OpenTty(serial::PortPath(m_port)) : OpenNetwork(address);
+    if (hr == S_OK)
+        m_timeouts = IdleTimeouts();
+    return hr;
+}
 
-    const int fd = serial::OpenExclusive(serial::PortPath(m_port));
+HRESULT CoVesk::OpenTty(const std::string& path)
+{
+    const int fd = serial::OpenExclusive(path);
     if (fd < 0) {
         switch (-fd) {
         case ENOENT:
@@ -126,46 +137,63 @@ HRESULT CoVesk::OpenPort()
         serial::Close(fd);
         return VESK_E_GET_TIMEOUTS;
     }
-    m_timeouts = IdleTimeouts();
     serial::RaiseRts(fd);
-    m_fd = fd;
+    m_line = std::make_unique<TtyLine>(fd);
+    m_address.clear();
+    return S_OK;
+}
+
+HRESULT CoVesk::OpenNetwork(const std::string& address)
+{
+    // The address goes with every failure as well, so that the trace and the
+    // messages name the server that refused.
+    m_address = address;
+    if ((m_line = network_pool::Take(address, m_lineBaud)))
+        return S_OK;
+    int err = 0;
+    std::unique_ptr<NetworkLine> line = NetworkLine::Open(address, m_lineBaud, &err);
+    if (!line)
+        return VeskSystemError(err);
+    m_line = std::move(line);
     return S_OK;
 }
 
 void CoVesk::ClosePort()
 {
-    if (m_fd >= 0) {
-        serial::Close(m_fd);
-        m_fd = -1;
-    }
+    // A connection to a server is kept for the next transaction a moment;
+    // for the program the port is closed all the same.
+    if (m_line && !m_address.empty())
+        network_pool::Park(std::move(m_line), m_address, m_lineBaud);
+    m_line.reset();
 }
+
+void CoVesk::DropLine() { m_line.reset(); }
 
 HRESULT CoVesk::LineFailed(int err)
 {
     // A read or write call fails, in practice, only when the port has hung
     // up (adapter unplugged, pty closed). Held open, it would fail every later call too;
     // closed, the next call opens it afresh and Check reports the loss.
-    ClosePort();
+    // A connection that failed is not kept for reuse.
+    DropLine();
     return VeskSystemError(err);
 }
 
 HRESULT CoVesk::SendFrame(const Bytes& frame)
 {
-    if (m_fd < 0)
+    if (!m_line)
         return VESK_E_FAIL;
     // The transmit-empty event is what Drain waits for; the mask lives only
     // in the descriptor's state here, so it fails only with the descriptor.
-    if (!serial::IsOpen(m_fd))
+    if (!m_line->Alive())
         return VESK_E_GET_MASK;
     // Whatever came unasked goes before the request: stray bytes and late
     // replies that are already in. A late reply still on its way is read past
     // by ReceiveFrame, which compares the reply's point with the request's.
-    serial::DiscardInput(m_fd);
-    for (uint8_t byte : frame) {
-        if (int err = serial::WriteByte(m_fd, byte, m_timeouts); err != 0)
-            return LineFailed(err);
-    }
-    serial::Drain(m_fd);
+    m_line->DiscardInput();
+    if (int err = m_line->Write(frame, m_timeouts); err != 0)
+        return LineFailed(err);
+    m_line->Drain();
     return S_OK;
 }
 
@@ -180,9 +208,9 @@ void CoVesk::WaitPumping(uint16_t ms)
 HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* resultCode)
 {
     HRESULT hr = S_OK;
-    if (m_fd < 0)
+    if (!m_line)
         hr = VESK_E_PROCEDURE;
-    else if (!serial::IsOpen(m_fd))
+    else if (!m_line->Alive())
         hr = VESK_E_GET_TIMEOUTS;
     reply->clear();
     if (hr != S_OK)
@@ -200,7 +228,7 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
         m_timeouts = {serial::kMaxDword, serial::kMaxDword, lastLook ? 1u : static_cast<uint32_t>(leftMs), c + 2, 15};
         uint8_t first = 0;
         size_t got = 0;
-        if (int err = serial::Read(m_fd, &first, 1, m_timeouts, &got, serial::ContextPoll); err != 0)
+        if (int err = m_line->Read(&first, 1, m_timeouts, &got); err != 0)
             return LineFailed(err);
         if (got == 0 || first == 0) {
             reply->clear();
@@ -212,13 +240,13 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
         (*reply)[0] = first;
 
         m_timeouts = {c + 40, c + 2, 5, c + 2, 15};
-        if (int err = serial::Read(m_fd, reply->data() + 1, rest, m_timeouts, &got, serial::ContextPoll); err != 0)
+        if (int err = m_line->Read(reply->data() + 1, rest, m_timeouts, &got); err != 0)
             return LineFailed(err);
         // Only the bytes that arrived are judged: a frame cut short is partial.
         reply->resize(1 + got);
         if (!IsStaleReply(*reply, request, m_tunnel))
             break;
-        trace::Late(m_port, *reply);
+        trace::Late(m_port, m_address, *reply);
         if (lastLook) {
             reply->clear();
             *resultCode = VESK_RC_NO_DATA;
@@ -244,11 +272,11 @@ HRESULT CoVesk::Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode
     m_inTransaction = true;
     for (unsigned attempt = 0; attempt <= m_retries; ++attempt) {
         hr = SendFrame(request);
-        trace::Sent(m_port, request, attempt + 1, hr);
+        trace::Sent(m_port, m_address, request, attempt + 1, hr);
         if (hr == S_OK) {
             WaitPumping(m_responseDelay);
             hr = ReceiveFrame(request, reply, resultCode);
-            trace::Received(m_port, *reply, attempt + 1, hr, *resultCode);
+            trace::Received(m_port, m_address, *reply, attempt + 1, hr, *resultCode);
             if (hr == S_OK && *resultCode == 0)
                 break;
         }

@@ -1,13 +1,16 @@
 // The CoVesk component object: one serial link with its settings, the serial
-// channel (open, send, pumping wait, receive, close) and the point
-// transactions behind the ICoVesk methods.
+// channel (open, send, pumping wait, receive, close) on the line its COM
+// number reaches, local or over the network, and the point transactions
+// behind the ICoVesk methods.
 #pragma once
 
-#include "link/SerialLine.h"
+#include "link/Line.h"
 #include "link/VeskFrame.h"
 #include "link/vesk_com.h"
 
 #include <atomic>
+#include <memory>
+#include <string>
 
 class CoVesk final : public ICoVesk {
 public:
@@ -59,7 +62,7 @@ public:
     static void WaitPumping(uint16_t ms);
     // Reads the reply to `request`, passing over late replies to earlier ones.
     HRESULT ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* resultCode);
-    bool PortOpen() const { return m_fd >= 0; }
+    bool PortOpen() const { return m_line != nullptr; }
 
     // Point transactions
     HRESULT Transact(const Bytes& request, Bytes* reply, uint8_t* resultCode);
@@ -107,6 +110,10 @@ private:
     };
 
     serial::Timeouts IdleTimeouts() const;
+    HRESULT OpenTty(const std::string& path);
+    HRESULT OpenNetwork(const std::string& address);
+    // Closes the line for good, also a network line ClosePort would keep.
+    void DropLine();
     // Closes the port after a failed read or write call; the VESK_E_SYSTEM form of err.
     HRESULT LineFailed(int err);
 
@@ -122,7 +129,8 @@ private:
     uint16_t m_tunnel = 0;
     uint8_t m_exclusive = 0;
     uint8_t m_retries = 0;
-    int m_fd = -1;  // the port counts as open exactly while this is valid
+    std::unique_ptr<Line> m_line;  // the port counts as open exactly while there is one
+    std::string m_address;         // the network address the trace names the port by; empty for a local line
     bool m_inTransaction = false;  // other calls are refused while it is set
     serial::Timeouts m_timeouts;
 };

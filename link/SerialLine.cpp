@@ -164,7 +164,27 @@ int WriteByte(int fd, uint8_t byte, const Timeouts& timeouts)
     }
 }
 
-int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got, WaitFn waitFor)
+namespace {
+
+class FdSource final : public ByteSource {
+public:
+    explicit FdSource(int fd) : fd_(fd) {}
+    ssize_t ReadSome(uint8_t* buffer, size_t count) override { return read(fd_, buffer, count); }
+    int Fd() const override { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& timeouts, size_t* got, WaitFn waitFor)
+{
+    FdSource source(fd);
+    return Read(source, buffer, count, timeouts, got, waitFor);
+}
+
+int Read(ByteSource& source, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got, WaitFn waitFor)
 {
     *got = 0;
     if (count == 0)
@@ -185,7 +205,7 @@ int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got, 
     monotonic::Deadline intervalDeadline(-1);
 
     for (;;) {
-        const ssize_t n = read(fd, buffer + *got, count - *got);
+        const ssize_t n = source.ReadSome(buffer + *got, count - *got);
         if (n > 0) {
             *got += static_cast<size_t>(n);
             if (*got == count || firstByteMode)
@@ -208,7 +228,7 @@ int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got, 
             wait = interval;
         if (wait == 0)
             return 0;
-        pollfd p{fd, POLLIN, 0};
+        pollfd p{source.Fd(), POLLIN, 0};
         const int r = waitFor ? waitFor(&p, wait) : poll(&p, 1, wait);
         if (r < 0 && errno != EINTR)
             return errno;

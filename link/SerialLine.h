@@ -4,6 +4,8 @@
 // monotonic deadlines. Every function answers 0 or an errno.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,6 +66,22 @@ using WaitFn = int (*)(pollfd* p, int timeoutMs);
 // A port that hung up (adapter unplugged, pty closed) gives EIO. The waits
 // between bytes go through `wait` (nullptr: poll()); the deadlines are the same.
 int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& timeouts, size_t* got, WaitFn wait = nullptr);
+
+// Where a timed read takes its bytes from, with read()'s contract on a
+// non-blocking descriptor: bytes, 0 at end of file, or -1 with errno (EAGAIN
+// while none are there). `Fd` is what the wait watches for more.
+class ByteSource {
+public:
+    virtual ssize_t ReadSome(uint8_t* buffer, size_t count) = 0;
+    virtual int Fd() const = 0;
+
+protected:
+    ~ByteSource() = default;
+};
+
+// The same read with its time-outs, from any source of bytes.
+int Read(ByteSource& source, uint8_t* buffer, size_t count, const Timeouts& timeouts, size_t* got,
+         WaitFn wait = nullptr);
 
 // Whether the descriptor is still an open file.
 bool IsOpen(int fd);

@@ -6,16 +6,21 @@
 #include "link/VeskFrame.h"
 #include "link/vesk_com.h"
 
+#include <string>
+
 namespace trace {
 
+// Every hook names the port by its COM number and, for a port on the
+// network, its address (empty for a local line).
+
 // A request as it went out (hr S_OK), or the failure that stopped it.
-void Sent(uint8_t port, const Bytes& frame, unsigned attempt, HRESULT hr);
+void Sent(uint8_t port, const std::string& address, const Bytes& frame, unsigned attempt, HRESULT hr);
 
 // What came back: a reply with its result code, a time-out (no bytes and code
 // 135), or the failure of the read (hr not S_OK).
-void Received(uint8_t port, const Bytes& reply, unsigned attempt, HRESULT hr, uint8_t code);
+void Received(uint8_t port, const std::string& address, const Bytes& reply, unsigned attempt, HRESULT hr, uint8_t code);
 
 // A reply to an earlier request, read past while waiting for this one's.
-void Late(uint8_t port, const Bytes& reply);
+void Late(uint8_t port, const std::string& address, const Bytes& reply);
 
 }  // namespace trace

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 const char* TraceKindName(uint8_t kind)
 {
@@ -13,6 +14,13 @@ const char* TraceKindName(uint8_t kind)
     case VESK_TRACE_FAIL: return "FAIL";
     default: return "?";
     }
+}
+
+std::string TracePortName(const VeskTraceFrame& frame)
+{
+    if (frame.address[0] != '\0')
+        return std::string(frame.address, strnlen(frame.address, sizeof frame.address));
+    return "COM" + std::to_string(unsigned(frame.port));
 }
 
 std::string TraceHex(const VeskTraceFrame& frame)
@@ -48,9 +56,9 @@ std::string TraceOutcome(const VeskTraceFrame& frame)
 
 std::string FormatTraceLine(const VeskTraceFrame& frame)
 {
-    char head[64];
-    std::snprintf(head, sizeof head, "%6" PRId64 ".%06" PRId64 "  COM%u  %-7s", frame.timeUs / 1000000,
-                  frame.timeUs % 1000000, unsigned(frame.port), TraceKindName(frame.kind));
+    char head[160];
+    std::snprintf(head, sizeof head, "%6" PRId64 ".%06" PRId64 "  %s  %-7s", frame.timeUs / 1000000,
+                  frame.timeUs % 1000000, TracePortName(frame).c_str(), TraceKindName(frame.kind));
     std::string line = head;
     const std::string hex = TraceHex(frame);
     if (!hex.empty())

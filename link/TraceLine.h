@@ -9,6 +9,9 @@
 // "  1234.567890  COM1  RX       04 00 61 12 34 55  code 0, attempt 1", no line end.
 std::string FormatTraceLine(const VeskTraceFrame& frame);
 
+// The port column: "COM1", or the address of a port on the network.
+std::string TracePortName(const VeskTraceFrame& frame);
+
 // The direction column: "TX", "RX", "TIMEOUT", "LATE" or "FAIL".
 const char* TraceKindName(uint8_t kind);
 

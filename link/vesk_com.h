@@ -89,6 +89,7 @@ constexpr uint8_t VESK_TRACE_LATE = 4;     // a reply to an earlier request, rea
 constexpr uint8_t VESK_TRACE_FAIL = 5;     // the port failed while sending or reading (hr)
 
 constexpr unsigned VESK_TRACE_MAX_BYTES = 128;  // a frame's count byte allows no more
+constexpr unsigned VESK_TRACE_ADDRESS_SIZE = 96;  // a network port's address, ended by a 0 byte
 
 struct VeskTraceFrame {
     uint64_t sequence;  // 1 for the process's first frame, one up per line
@@ -100,6 +101,7 @@ struct VeskTraceFrame {
     BYTE attempt;       // 1 for the first try of a transaction, 0 for a late reply
     BYTE size;          // bytes used in data
     BYTE data[VESK_TRACE_MAX_BYTES];
+    char address[VESK_TRACE_ADDRESS_SIZE];  // "rfc2217://HOST:PORT" or "tcp://HOST:PORT"; "" for a local port
 };
 
 // Slots 3 to 5 follow IUnknown's three, in the order of vesk_com.idl.

@@ -1,5 +1,7 @@
 #include "ports/PortTable.h"
 
+#include "link/NetworkAddress.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -37,6 +39,15 @@ std::vector<PortRow> BuildPortTable(const std::vector<SerialPort>& ports, const 
         rows.push_back({port, {}});
     const size_t machine = rows.size();
     for (const PortMapping& mapping : mappings) {
+        // An address is a port of its own, one row per entry: whether two
+        // names reach the same server is not known without asking the network.
+        if (HasAddressScheme(mapping.target)) {
+            SerialPort port;
+            port.kind = SerialPort::Kind::Network;
+            port.device = mapping.target;
+            rows.push_back({port, {mapping.com}});
+            continue;
+        }
         // The entry itself, followed to the end, is what the link opens.
         const std::string resolved = Resolved(mapping.entry);
         bool found = false;

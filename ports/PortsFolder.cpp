@@ -1,5 +1,6 @@
 #include "ports/PortsFolder.h"
 
+#include "link/NetworkAddress.h"
 #include "platform/UserFolders.h"
 
 #include <grp.h>
@@ -115,6 +116,8 @@ std::string DeviceOfCom(const std::string& dir, unsigned com)
     struct stat st {};
     if (path.empty() || lstat(path.c_str(), &st) != 0)
         path = "/dev/ttyS" + std::to_string(com - 1);
+    else if (const std::string target = TargetOf(path); HasAddressScheme(target))
+        return target;  // a network address is reached as it is written
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? resolved : "";
 }

@@ -21,7 +21,8 @@ struct PortMapping {
 // Every comN entry of the folder (N from 1 to 255), by number.
 std::vector<PortMapping> ReadMappings(const std::string& dir);
 
-// Makes comN name device exactly as given, replacing an older entry in one
+// Makes comN name device (a device file or a network address,
+// "rfc2217://HOST:PORT" or "tcp://HOST:PORT") exactly as given, replacing an older entry in one
 // step; makes the folder when it is missing. 0 or an errno.
 int MapPort(const std::string& dir, unsigned com, const std::string& device);
 // Removes comN; ENOENT when there was none.
@@ -29,7 +30,7 @@ int UnmapPort(const std::string& dir, unsigned com);
 
 // The device file COM N reaches, as the link opens it: the entry's target
 // with every link followed, else /dev/ttyS(N-1); empty when that does not
-// exist.
+// exist. An entry naming a network address reaches that address.
 std::string DeviceOfCom(const std::string& dir, unsigned com);
 // The name COM N is opened by: the entry's target when there is an entry,
 // else /dev/ttyS(N-1). Exists or not.

@@ -9,6 +9,8 @@ std::string PortDescription(const SerialPort& port)
     switch (port.kind) {
     case SerialPort::Kind::Other: return "Ports folder entry";
     case SerialPort::Kind::Missing: return "Not connected";
+    case SerialPort::Kind::Network:
+        return port.device.rfind("rfc2217://", 0) == 0 ? "Network port (RFC 2217)" : "Network port (raw TCP)";
     case SerialPort::Kind::Device: break;
     }
     std::string text = port.vendor;

@@ -10,6 +10,7 @@ struct SerialPort {
         Device,    // a port the kernel has (USB or ACM adapter, on-board UART)
         Other,     // only a ports-folder entry leads to it (a simulator's pty)
         Missing,   // a ports-folder entry whose target is not there now
+        Network,   // a ports-folder entry naming a serial device server's address
     };
 
     Kind kind = Kind::Device;

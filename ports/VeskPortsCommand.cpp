@@ -1,5 +1,7 @@
 #include "ports/VeskPortsCommand.h"
 
+#include "link/NetworkAddress.h"
+
 #include "ports/PortTable.h"
 #include "ports/PortsFolder.h"
 
@@ -16,12 +18,13 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: vesk-ports [list [--json]]\n"
-    "       vesk-ports map N DEVICE | unmap N | which N\n"
+    "       vesk-ports map N DEVICE|rfc2217://HOST:PORT|tcp://HOST:PORT | unmap N | which N\n"
     "       vesk-ports --help | --version\n";
 
 constexpr char kHelp[] =
     "Lists the serial ports of this machine and gives them COM numbers. COM N is\n"
-    "the entry comN of the ports folder, a link to the device file.\n"
+    "the entry comN of the ports folder, a link to the device file, or the\n"
+    "address of a serial device server on the network.\n"
     "\n"
     "  list           a table of the ports: COM number, device file, by-id name,\n"
     "                 access, group and description (the default command)\n"
@@ -30,8 +33,14 @@ constexpr char kHelp[] =
     "                 /dev/serial/by-id/... name, which stays the same whichever\n"
     "                 ttyUSBn the kernel picks; a relative DEVICE is taken from\n"
     "                 the current folder, its links left as they are\n"
+    "  map N rfc2217://HOST:PORT\n"
+    "                 COM N reaches a serial device server by RFC 2217, which\n"
+    "                 also sets its line (19200 8N1); HOST an IPv4 address, an\n"
+    "                 IPv6 address in brackets or a host name\n"
+    "  map N tcp://HOST:PORT\n"
+    "                 the same as a raw TCP stream, the line set on the server\n"
     "  unmap N        removes the entry of COM N\n"
-    "  which N        prints the device file COM N reaches\n"
+    "  which N        prints the device file or the address COM N reaches\n"
     "\n"
     "N is a number from 1 to 255. Exit status: 0 done, 1 not found or refused,\n"
     "2 wrong command line.\n";
@@ -83,6 +92,7 @@ const char* KindName(SerialPort::Kind kind)
     case SerialPort::Kind::Device: return "device";
     case SerialPort::Kind::Other: return "other";
     case SerialPort::Kind::Missing: return "missing";
+    case SerialPort::Kind::Network: return "network";
     }
     return "device";
 }
@@ -98,7 +108,8 @@ void ListJson(const std::vector<PortRow>& rows, std::ostream& out)
         out << (i ? ",\n " : "\n ") << "{\"device\": " << Json(port.device) << ", \"by_id\": " << JsonOrNull(port.byId)
             << ", \"com\": " << (rows[i].coms.empty() ? "null" : std::to_string(rows[i].coms.front()))
             << ", \"coms\": [" << coms << "], \"description\": " << Json(PortDescription(port))
-            << ", \"group\": " << JsonOrNull(port.group) << ", \"access\": " << (port.access ? "true" : "false")
+            << ", \"group\": " << JsonOrNull(port.group) << ", \"access\": "
+            << (port.kind == SerialPort::Kind::Network ? "null" : port.access ? "true" : "false")
             << ", \"kind\": \"" << KindName(port.kind) << "\", \"kernel_name\": " << JsonOrNull(port.kernelName)
             << ", \"vendor\": " << JsonOrNull(port.vendor) << ", \"model\": " << JsonOrNull(port.model)
             << ", \"serial\": " << JsonOrNull(port.serial) << ", \"driver\": " << JsonOrNull(port.driver) << "}";
@@ -114,7 +125,9 @@ void ListTable(const std::vector<PortRow>& rows, const std::string& dir, std::os
         const SerialPort& port = row.port;
         const std::string byId = port.byId.empty() ? "-" : port.byId.substr(port.byId.rfind('/') + 1);
         lines.push_back({row.coms.empty() ? "-" : ComList(row.coms), port.device, byId,
-                         port.kind == SerialPort::Kind::Missing ? "-" : port.access ? "yes" : "no",
+                         port.kind == SerialPort::Kind::Missing || port.kind == SerialPort::Kind::Network ? "-"
+                         : port.access                                                                     ? "yes"
+                                                                                                           : "no",
                          port.group.empty() ? "-" : port.group, PortDescription(port)});
     }
     size_t widths[std::size(headings)];
@@ -247,8 +260,15 @@ int RunVeskPorts(const std::vector<std::string>& args, IPortEnumerator& machine,
         }
         return 0;
     }
-    const std::string device = Anchored(args[2]);
-    if (!Exists(device)) {
+    // A network address is written as given; a device file is anchored.
+    const bool network = HasAddressScheme(args[2]);
+    const std::string device = network ? args[2] : Anchored(args[2]);
+    if (network && !ParseNetworkAddress(device)) {
+        err << kProgram << device
+            << " is not a network address: rfc2217://HOST:PORT or tcp://HOST:PORT, an IPv6 address in brackets\n";
+        return 1;
+    }
+    if (!network && !Exists(device)) {
         err << kProgram << device << " does not exist\n";
         return 1;
     }

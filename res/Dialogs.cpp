@@ -207,7 +207,20 @@ constexpr ControlTemplate kSerialPorts[] = {
     {K::UpDown, IDC_PORTS_COM_SPIN, "", 80, 148, 10, 14, CS_ALIGNRIGHT | CS_SETBUDDYINT | CS_ARROWKEYS},
     {K::PushButton, IDC_PORTS_MAP, "&Map", 97, 148, 60, 14},
     {K::PushButton, IDC_PORTS_UNMAP, "&Remove Mapping", 162, 148, 80, 14},
+    {K::PushButton, IDC_PORTS_ADD_NETWORK, "Add &Network Port…", 247, 148, 90, 14},
     {K::DefPushButton, IDC_OK, "Close", 503, 148, 50, 14},
+};
+
+// A serial device server's address and the COM number it is reached by.
+constexpr ControlTemplate kNetworkPort[] = {
+    {K::Label, -1, "&Address", 7, 9, 40, 10},
+    {K::Edit, IDC_NETWORK_ADDRESS, "", 50, 7, 193, 14, CS_BORDER | CS_AUTOHSCROLL},
+    {K::Label, -1, "rfc2217://HOST:PORT or tcp://HOST:PORT", 50, 24, 193, 10, CS_NOPREFIX},
+    {K::Label, -1, "&COM Port", 7, 41, 40, 10},
+    {K::Edit, IDC_NETWORK_COM_EDIT, "", 50, 39, 35, 14, CS_BORDER | CS_NUMBER | CS_AUTOHSCROLL},
+    {K::UpDown, IDC_NETWORK_COM_SPIN, "", 85, 39, 10, 14, CS_ALIGNRIGHT | CS_SETBUDDYINT | CS_ARROWKEYS},
+    {K::DefPushButton, IDC_OK, "OK", 139, 62, 50, 14},
+    {K::PushButton, IDC_CANCEL, "Cancel", 193, 62, 50, 14},
 };
 
 constexpr ControlTemplate kCompareDevice[] = {
@@ -225,6 +238,7 @@ constexpr DialogTemplate kTemplates[] = {
     {IDD_COM_PORT, 182, 71, "COM Port Selection", kFont, 8, kComPort},
     {IDD_COMPARE_DEVICE, 320, 171, "Compare with Device", kFont, 8, kCompareDevice},
     {IDD_SERIAL_PORTS, 560, 170, "Serial Ports", kFont, 8, kSerialPorts},
+    {IDD_NETWORK_PORT, 250, 83, "Add Network Port", kFont, 8, kNetworkPort},
     {IDD_HART_PAGE, 347, 316, "HART", kFont, 8, kHartPage},
     {IDD_ALARMS_PAGE, 350, 316, "Alarms", kFont, 8, kAlarmsPage},
     {IDD_MODBUS_PAGE, 350, 316, "MODBUS", kFont, 8, kModbusPage},

@@ -381,3 +381,12 @@ constexpr int IDC_TRENDS_LEGEND = 1513;
 constexpr int IDC_TRENDS_STATE = 1514;
 constexpr int IDC_TRENDS_ALL = 1515;
 constexpr int IDC_TRENDS_NONE = 1516;
+
+// A serial device server's address as a COM number: the Serial Ports
+// dialog's button and the small dialog it opens.
+constexpr int IDC_PORTS_ADD_NETWORK = 1406;
+constexpr int IDD_NETWORK_PORT = 312;
+constexpr int IDC_NETWORK_ADDRESS = 1520;
+constexpr int IDC_NETWORK_COM_EDIT = 1521;
+constexpr int IDC_NETWORK_COM_SPIN = 1522;
+constexpr int IDS_NETWORK_ADDRESS_INVALID = 890;

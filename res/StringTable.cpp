@@ -43,6 +43,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_PORTS_MAP_FAILED, "COM %1 could not be mapped: %2"},
     {IDS_PORTS_UNMAP_FAILED, "The mapping of COM %1 could not be removed: %2"},
     {IDS_PORTS_MAP_STALE, "That port is gone; choose another."},
+    {IDS_NETWORK_ADDRESS_INVALID,
+     "Enter the server's address as rfc2217://HOST:PORT or tcp://HOST:PORT (an IPv6 address in brackets)."},
     {IDS_ERR_CALIBRATION_LOST, "ERROR  Calibration lost.\r\r\n"},
     {IDS_ERR_CONFIGURATION_BAD, "ERROR  Configuration bad.\r\r\n"},
     {IDS_ERR_CONFIGURATION_LOST, "ERROR  Configuration lost.\r\r\n"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,17 @@ TEST(TraceLine, EachKindReadsAsALine)
     VeskTraceFrame failed = Frame(VESK_TRACE_FAIL, {});
     failed.hr = int32_t(0x28000005);
     EXPECT_EQ(FormatTraceLine(failed), "  1234.567890  COM2  FAIL     error 0x28000005, attempt 1");
+}
+
+TEST(TraceLine, APortOnTheNetworkIsNamedByItsAddress)
+{
+    VeskTraceFrame f = Frame(VESK_TRACE_TX, {0x03, 0x00, 0x61, 0x9C});
+    const std::string address = "rfc2217://gw7.site.example:4001";
+    address.copy(f.address, sizeof f.address - 1);
+    EXPECT_EQ(FormatTraceLine(f), "  1234.567890  rfc2217://gw7.site.example:4001  TX       03 00 61 9C  attempt 1");
+    // A field filled to its end (no closing 0 byte) is read no further.
+    std::fill(std::begin(f.address), std::end(f.address), 'x');
+    EXPECT_EQ(TracePortName(f), std::string(VESK_TRACE_ADDRESS_SIZE, 'x'));
 }
 
 }  // namespace

@@ -122,6 +122,36 @@ TEST_F(VeskPorts, MapWhichAndUnmapRoundTrip)
                              adapter.byId + " stays the same\n");
 }
 
+TEST_F(VeskPorts, NetworkAddressesAreMappedListedAndRefusedWhenMalformed)
+{
+    const std::string addresses[] = {"rfc2217://gw7.site.example:4001", "tcp://127.0.0.1:2000", "tcp://[::1]:2001"};
+    for (unsigned i = 0; i < std::size(addresses); ++i) {
+        const std::string com = std::to_string(5 + i);
+        ASSERT_EQ(Run({"map", com, addresses[i]}), 0) << err.str();
+        EXPECT_EQ(out.str(), "COM " + com + " is " + addresses[i] + "\n");
+        ASSERT_EQ(Run({"which", com}), 0);
+        EXPECT_EQ(out.str(), addresses[i] + "\n");
+    }
+    ASSERT_EQ(Run({"list", "--json"}), 0);
+    EXPECT_THAT(out.str(), HasSubstr("{\"device\": \"rfc2217://gw7.site.example:4001\", \"by_id\": null, \"com\": 5, "
+                                     "\"coms\": [5], \"description\": \"Network port (RFC 2217)\", \"group\": null, "
+                                     "\"access\": null, \"kind\": \"network\""));
+    EXPECT_THAT(out.str(), HasSubstr("\"device\": \"tcp://[::1]:2001\", \"by_id\": null, \"com\": 7, \"coms\": [7], "
+                                     "\"description\": \"Network port (raw TCP)\""));
+    ASSERT_EQ(Run({"list"}), 0);
+    EXPECT_THAT(out.str(), HasSubstr("6    tcp://127.0.0.1:2000"));
+    ASSERT_EQ(Run({"unmap", "6"}), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/com6")));
+
+    const char* const malformed[] = {"tcp://127.0.0.1",  "rfc2217://host:0",  "tcp://::1:2000", "tcp://[::1:2000",
+                                     "rfc2217://:4001", "tcp://host:65536", "telnet://host:23", "tcp://ho st:1"};
+    for (const char* address : malformed) {
+        EXPECT_EQ(Run({"map", "9", address}), 1) << address;
+        EXPECT_THAT(err.str(), HasSubstr(std::string(address) + " is not a network address")) << address;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir + "/com9"))) << address;
+    }
+}
+
 TEST_F(VeskPorts, WrongCommandLinesAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> cases = {

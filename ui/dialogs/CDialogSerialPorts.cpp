@@ -1,6 +1,7 @@
 #include "ui/dialogs/CDialogSerialPorts.h"
 
 #include "ports/PortsFolder.h"
+#include "ui/dialogs/CDialogNetworkPort.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 #include "ui/kit/CUpDownCtrl.h"
@@ -34,6 +35,8 @@ wxString PortName(const SerialPort& port)
     switch (port.kind) {
     case SerialPort::Kind::Device: return U(port.kernelName);
     case SerialPort::Kind::Other: return U(port.device);
+    // The protocol, short: the address, long, goes where the description is.
+    case SerialPort::Kind::Network: return port.device.rfind("rfc2217://", 0) == 0 ? "RFC 2217" : "TCP";
     case SerialPort::Kind::Missing: return port.byId.empty() ? U(port.device) : wxString();
     }
     return wxString();
@@ -41,7 +44,8 @@ wxString PortName(const SerialPort& port)
 
 wxString AccessText(const SerialPort& port)
 {
-    if (port.kind == SerialPort::Kind::Missing)
+    // Whether a server lets this user in is known only once it is asked.
+    if (port.kind == SerialPort::Kind::Missing || port.kind == SerialPort::Kind::Network)
         return wxString();
     if (port.access)
         return ResString(IDS_PORTS_ACCESS_YES);
@@ -72,6 +76,7 @@ bool CDialogSerialPorts::OnInitDialog()
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMap(); }, IDC_PORTS_MAP);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUnmap(); }, IDC_PORTS_UNMAP);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddNetwork(); }, IDC_PORTS_ADD_NETWORK);
     m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &CDialogSerialPorts::OnChosen, this);
     m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { UpdateButtons(); });
     m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CDialogSerialPorts::OnActivated, this);
@@ -117,7 +122,7 @@ void CDialogSerialPorts::RefreshPorts()
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const SerialPort& port = m_rows[i].port;
         const long item = m_list->InsertItem(static_cast<long>(i), PortName(port));
-        m_list->SetItem(item, 1, U(PortDescription(port)));
+        m_list->SetItem(item, 1, U(port.kind == SerialPort::Kind::Network ? port.device : PortDescription(port)));
         m_list->SetItem(item, 2, U(port.byId.substr(port.byId.rfind('/') + 1)));
         m_list->SetItem(item, 3, U(ComList(m_rows[i].coms)));
         m_list->SetItem(item, 4, AccessText(port));
@@ -181,7 +186,8 @@ void CDialogSerialPorts::OnMap()
         AfxMessageBox(IDS_PORTS_MAP_STALE, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const std::string name = port.kind == SerialPort::Kind::Other ? port.device : StableName(port);
+    const std::string name =
+        port.kind == SerialPort::Kind::Other || port.kind == SerialPort::Kind::Network ? port.device : StableName(port);
     if (const int error = MapPort(PortsDirectory(), m_nTyped, name); error != 0) {
         AfxMessageBox(FormatResString(IDS_PORTS_MAP_FAILED, wxString::Format("%u", m_nTyped),
                                       PortsDirectory().empty() ? ResString(IDS_PORTS_NO_FOLDER)
@@ -209,4 +215,30 @@ void CDialogSerialPorts::OnUnmap()
         }
     }
     RefreshPorts();
+}
+
+void CDialogSerialPorts::OnAddNetwork()
+{
+    CDialogNetworkPort ask(this);
+    ask.m_nPort = m_nTyped;
+    if (ask.DoModal() != IDOK)
+        return;
+    if (const int error = MapPort(PortsDirectory(), ask.m_nPort, ask.m_address); error != 0) {
+        AfxMessageBox(FormatResString(IDS_PORTS_MAP_FAILED, wxString::Format("%u", ask.m_nPort),
+                                      wxString::FromUTF8(std::strerror(error))),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // The new port becomes the program's, as a mapped port does, and is chosen.
+    m_nPort = ask.m_nPort;
+    m_nTyped = ask.m_nPort;
+    m_spin->SetValue(static_cast<int>(m_nTyped));
+    RefreshPorts();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].port.kind == SerialPort::Kind::Network && m_rows[i].port.device == ask.m_address) {
+            m_list->Select(static_cast<long>(i));
+            m_list->EnsureVisible(static_cast<long>(i));
+        }
+    }
+    UpdateButtons();
 }

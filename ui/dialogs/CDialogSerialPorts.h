@@ -3,7 +3,8 @@
 // unplug). Map gives the chosen port the typed COM number, an entry of the
 // ports folder naming the port's by-id name, and makes that number the
 // program's port, as a double click on a mapped port does; Remove Mapping
-// takes the chosen port's entries away.
+// takes the chosen port's entries away. Add Network Port… gives a serial
+// device server's address a COM number.
 #pragma once
 
 #include "ports/PortEnumerator.h"
@@ -46,6 +47,8 @@ protected:
 private:
     void OnMap();
     void OnUnmap();
+    // Add Network Port…: asks for an address and its COM number and maps it.
+    void OnAddNetwork();
     void OnChosen(wxListEvent& event);
     void OnActivated(wxListEvent& event);
     void UpdateButtons();

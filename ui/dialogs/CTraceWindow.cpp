@@ -88,6 +88,7 @@ VeskTraceFrame CTraceWindow::ToFrame(const Row& row)
     frame.attempt = row.attempt;
     frame.size = static_cast<BYTE>(std::min<size_t>(row.bytes.size(), VESK_TRACE_MAX_BYTES));
     std::memcpy(frame.data, row.bytes.data(), frame.size);
+    row.address.copy(frame.address, sizeof frame.address - 1);
     return frame;
 }
 
@@ -97,7 +98,8 @@ void CTraceWindow::Poll()
     if (m_reader.ReadNew(&m_scratch) == 0)
         return;
     for (const VeskTraceFrame& f : m_scratch)
-        m_rows.push_back({f.timeUs, f.hr, f.port, f.kind, f.vesk_code, f.attempt, {f.data, f.data + f.size}});
+        m_rows.push_back({f.timeUs, f.hr, f.port, f.kind, f.vesk_code, f.attempt, {f.data, f.data + f.size},
+                          std::string(f.address, strnlen(f.address, sizeof f.address))});
     while (m_rows.size() > kMaxRows)
         m_rows.pop_front();
     // A virtual list repaints what its new count makes visible.
@@ -187,7 +189,7 @@ wxString CTraceWindow::TraceList::OnGetItemText(long item, long column) const
     const Row& row = rows[size_t(item)];
     switch (column) {
     case 0: return wxString::Format("%lld.%06lld", (long long)(row.timeUs / 1000000), (long long)(row.timeUs % 1000000));
-    case 1: return wxString::Format("COM%u", unsigned(row.port));
+    case 1: return wxString::FromUTF8(TracePortName(ToFrame(row)));
     case 2: return TraceKindName(row.kind);
     case 3: return TraceHex(ToFrame(row));
     case 4: return TraceOutcome(ToFrame(row));

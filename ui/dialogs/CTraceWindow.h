@@ -31,6 +31,7 @@ public:
         int32_t hr;
         uint8_t port, kind, code, attempt;
         std::basic_string<uint8_t> bytes;
+        std::string address;  // a network port's; empty for a local one
     };
 
     // Reads what the ring holds since the last look; called by the timer.

@@ -142,6 +142,43 @@ TEST_F(SerialPortsTest, MapNamesTheByIdNameAndMakesItTheProgramsPort)
     EXPECT_EQ(g_nCommPort, 5u);
 }
 
+TEST_F(SerialPortsTest, AddNetworkPortMapsAnAddressThatRemoveMappingTakesAwayAgain)
+{
+    const std::string address = "rfc2217://gw7.site.example:4001";
+    Rows added, removed;
+    long chosen = -1;
+    std::unique_ptr<ModalScript> ask;
+    ModalScript script([&](wxDialog* dialog) {
+        ask = std::make_unique<ModalScript>([&](wxDialog* box) {
+            auto* edit = dynamic_cast<wxTextCtrl*>(box->FindWindow(IDC_NETWORK_ADDRESS));
+            // Without a port it is no address: refused, and the box stays.
+            edit->ChangeValue("rfc2217://gw7.site.example");
+            ClickButton(box, wxID_OK);
+            EXPECT_TRUE(box->IsModal());
+            edit->ChangeValue(" " + address + " ");
+            dynamic_cast<wxTextCtrl*>(box->FindWindow(IDC_NETWORK_COM_EDIT))->ChangeValue("7");
+            ClickButton(box, wxID_OK);
+        });
+        ClickButton(dialog, IDC_PORTS_ADD_NETWORK);
+        added = Shown(dialog);
+        chosen = dynamic_cast<wxListView*>(dialog->FindWindow(IDC_PORTS_LIST))->GetFirstSelected();
+        EXPECT_TRUE(dialog->FindWindow(IDC_PORTS_UNMAP)->IsEnabled());
+        ClickButton(dialog, IDC_PORTS_UNMAP);
+        removed = Shown(dialog);
+        ClickButton(dialog, wxID_OK);
+    });
+    g_nCommPort = 1;
+    OpenSerialPorts();
+    ASSERT_EQ(added.size(), 4u);
+    EXPECT_EQ(added[3], (std::vector<std::string>{"RFC 2217", address, "", "7", ""}));
+    EXPECT_EQ(chosen, 3);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Enter the server's address as rfc2217://HOST:PORT or "
+                                                        "tcp://HOST:PORT (an IPv6 address in brackets)."});
+    EXPECT_EQ(removed.size(), 3u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ports + "/com7")));
+    EXPECT_EQ(g_nCommPort, 7u);
+}
+
 // A double click on a mapped port makes its number the program's port and
 // closes the dialog; on a port without a number it does nothing.
 TEST_F(SerialPortsTest, DoubleClickOnAMappedPortChoosesIt)
