@@ -161,7 +161,10 @@ TEST_F(NetworkPortTest, CommandsOnLocalAndNetworkPortsTogetherAnswerAlike)
 {
     Map(5, server.Rfc2217());
     Map(6, server.Raw());
-    const QvxResult identity = RunBounded({"identity", "--port", "3,5,6"});
+    // The three names lead to one simulated gateway, which answers one
+    // master at a time: the ports take turns, the local one first (a network
+    // connection is kept open a moment after its port is done).
+    const QvxResult identity = RunBounded({"identity", "--port", "3,5,6", "--jobs", "1"});
     ASSERT_EQ(identity.status, 0) << identity.err;
     // One block per port under its header, the same device behind each.
     const size_t five = identity.out.find("== COM5 ==\n");
@@ -173,9 +176,9 @@ TEST_F(NetworkPortTest, CommandsOnLocalAndNetworkPortsTogetherAnswerAlike)
     EXPECT_EQ(identity.out.substr(six + 11), local);
 
     Upload("3", "device.cfg");
-    const QvxResult compare = RunBounded({"compare", home + "/device.cfg", "--port", "5,3,6"});
+    const QvxResult compare = RunBounded({"compare", home + "/device.cfg", "--port", "3,5,6", "--jobs", "1"});
     EXPECT_EQ(compare.status, 0) << compare.out << compare.err;
-    const QvxResult monitor = RunBounded({"monitor", "--port", "6,5", "--cycles", "1"});
+    const QvxResult monitor = RunBounded({"monitor", "--port", "6,5", "--cycles", "1", "--jobs", "1"});
     EXPECT_EQ(monitor.status, 0) << monitor.err;
 
     // An IPv6 address in brackets, here a relay of the test's own on ::1.
