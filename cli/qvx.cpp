@@ -3,6 +3,7 @@
 // transfer steps and texts as the window, driven by CHeadlessHost.
 #include "cli/CConsoleBoxes.h"
 #include "cli/Json.h"
+#include "cli/QvxHistory.h"
 #include "engine/CHeadlessHost.h"
 #include "engine/MonitorLog.h"
 #include "engine/RecordCheck.h"
@@ -251,6 +252,7 @@ int RunCompare(unsigned port, const Options& o)
     if (!file.ReadFile(o.files[0]))
         return EXIT_REFUSED;
     Session s(port, o);
+    s.host.m_historyOperation = HistoryOperation::Compare;
     // The device's values as they are: nothing is corrected.
     s.host.correctRecord = false;
     if (!Upload(s))
@@ -597,6 +599,9 @@ int main(int argc, char** argv)
         std::fputs("qvx: the wxWidgets base library could not be initialised\n", stderr);
         return EXIT_REFUSED;
     }
+    TakeHistoryOptions(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "history") == 0)
+        return RunHistory(argc, argv);
     Options options;
     bool stop = false;
     const wxString usage = Parse(argc, argv, options, stop);
@@ -644,5 +649,5 @@ int main(int argc, char** argv)
         worst = std::max(worst, status);
     }
     CoUninitialize();
-    return worst;
+    return std::max(worst, HistoryExitStatus());
 }

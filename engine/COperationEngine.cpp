@@ -161,10 +161,19 @@ void COperationEngine::OnTimer(unsigned id)
         // device holds part of a configuration.
         if (row.step == STEP_BEGIN_CONFIG_WRITE)
             m_bDeviceWritten = true;
+        // The history's row is on disk before the first write to the device.
+        if (row.step == STEP_WRITE_PROGRAM_DATE)
+            HistoryBeforeWrites();
         if (row.run && !(this->*row.run)()) {
+            HistoryEnd(HistoryOutcome::Failed, row.step);
             AbortOperation();
             return;
         }
+        if (row.step == STEP_READ_IDENTITY || row.step == STEP_READ_TAG)
+            HistoryDeviceReached(row.step == STEP_READ_TAG);
+        // Monitoring tells at once; an upload once it has ended.
+        if (m_nOperation == OP_MONITOR && row.step == STEP_READ_IDENTITY)
+            HistoryTell();
         if (row.step == STEP_END_CONFIG_WRITE)
             m_bDeviceWritten = false;
         if (row.then) {
@@ -189,6 +198,8 @@ void COperationEngine::NextStep(int step, int progress, unsigned delay)
 void COperationEngine::EndStopped()
 {
     const int stopped = std::exchange(m_nStoppedOperation, OP_IDLE);
+    // Stop is how a monitoring session ends.
+    HistoryEnd(stopped == OP_MONITOR ? HistoryOutcome::Done : HistoryOutcome::Stopped);
     if (!m_bDeviceWritten || (stopped != OP_DOWNLOAD && stopped != OP_SET_IDENTITY)) {
         EndOperation(false);
         return;
@@ -296,6 +307,7 @@ void COperationEngine::StartOperation(int operation, int statusText)
     m_nStep = STEP_START;
     m_bDeviceWritten = false;
     m_strProgramStatus = ResString(statusText);
+    HistoryBegin(operation);
     SetProgress(0);
     RefreshPanel();
     SetTimer(kFirstStepDelay);
@@ -306,6 +318,7 @@ void COperationEngine::StartStartupUpload()
     m_nOperation = OP_STARTUP_UPLOAD;
     m_nStep = STEP_START;
     m_strProgramStatus = ResString(IDS_UPLOADING);
+    HistoryBegin(OP_STARTUP_UPLOAD);
     SetBusyIndication(true);
     SetTimer(1000);
 }
@@ -477,7 +490,9 @@ bool COperationEngine::WriteConfigUpdateOff()
 
 void COperationEngine::EndValidated()
 {
+    HistoryEnd(HistoryOutcome::Done);
     EndOperation(true);
+    HistoryTell();
 }
 
 void COperationEngine::MonitorPause()

@@ -68,8 +68,10 @@ void COperationEngine::OnPLVInformation()
     // on the link meanwhile.
     m_bReadingPLVInformation = true;
     SetBusyIndication(true);
+    HistoryIdentityRead(true, false);
     wxString plv1, plv2;
-    if (!ReadPLVEnables() || !ReadDeviceStatus()) {
+    const bool read = ReadPLVEnables() && ReadDeviceStatus();
+    if (!read) {
         plv1 = plv2 = ResString(IDS_COMM_BAD);
     } else {
         plv1 = PLVInformationText(1);
@@ -77,6 +79,7 @@ void COperationEngine::OnPLVInformation()
     }
     m_bReadingPLVInformation = false;
     SetBusyIndication(false);
+    HistoryIdentityRead(false, read);
     ShowPLVInformation(plv1, plv2);
 }
 

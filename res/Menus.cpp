@@ -19,6 +19,8 @@ constexpr MenuTemplate kMainMenu[] = {
     {L::Item, "Print Pre&view", ID_FILE_PRINT_PREVIEW},
     {L::Item, "P&rint Setup...", ID_FILE_PRINT_SETUP},
     {L::Separator, nullptr},
+    {L::Item, "History…", ID_FILE_HISTORY},
+    {L::Separator, nullptr},
     {L::Item, "Recent File", ID_FILE_MRU_FILE1},
     {L::Separator, nullptr},
     {L::Item, "E&xit", ID_APP_EXIT},

@@ -360,3 +360,36 @@ constexpr int IDC_TRENDS_LEGEND = 1513;
 constexpr int IDC_TRENDS_STATE = 1514;
 constexpr int IDC_TRENDS_ALL = 1515;
 constexpr int IDC_TRENDS_NONE = 1516;
+
+// The history of operations: its File menu command, the History window and
+// its Compare, and the messages of the history's database.
+constexpr int ID_FILE_HISTORY = 20170;
+constexpr int IDS_HISTORY_INCOMPLETE = 900;
+constexpr int IDS_HISTORY_KEPT = 901;
+constexpr int IDS_HISTORY_UNAVAILABLE = 902;
+constexpr int IDS_HISTORY_NO_HOME = 903;
+constexpr int IDS_HISTORY_WRITE_FAILED = 904;
+constexpr int IDS_HISTORY_ACCEPTED = 905;
+constexpr int IDS_HISTORY_TITLE = 906;
+constexpr int IDS_HISTORY_DEVICE_COLUMNS = 907;   // 907-909: Tag, Device ID, Last seen
+constexpr int IDS_HISTORY_COLUMNS = 910;          // 910-914: Time, Operation, Outcome, User, Port
+constexpr int IDS_HISTORY_OPERATIONS = 915;       // 915-920: the operations in words, by HistoryOperation
+constexpr int IDS_HISTORY_OUTCOMES = 921;         // 921-925: the outcomes in words, by HistoryOutcome
+constexpr int IDS_HISTORY_OPEN = 926;
+constexpr int IDS_HISTORY_COMPARE = 927;
+constexpr int IDS_HISTORY_EXPORT = 928;
+constexpr int IDS_HISTORY_RECORD = 929;
+constexpr int IDS_HISTORY_KEEP = 930;
+constexpr int IDS_HISTORY_KEEP_DAYS = 931;
+constexpr int IDS_HISTORY_NO_CONFIG = 932;
+constexpr int IDS_HISTORY_PICK_TWO = 933;
+constexpr int IDS_HISTORY_EXPORT_FILTER = 934;
+constexpr int IDS_HISTORY_EXPORT_FAILED = 935;
+constexpr int IDS_HISTORY_COMPARE_TITLE = 936;
+constexpr int IDS_HISTORY_COMPARE_COLUMNS = 937;  // 937-939: Field, first, second
+constexpr int IDS_HISTORY_THE_PAGES = 940;
+constexpr int IDS_HISTORY_COMPARE_SUMMARY = 941;
+constexpr int IDS_HISTORY_EMPTY = 942;
+constexpr int IDS_HISTORY_OFF = 943;
+constexpr int IDS_HISTORY_ENTRY_NAME = 944;
+constexpr int IDS_HISTORY_STATE = 945;
