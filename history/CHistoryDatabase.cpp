@@ -278,6 +278,24 @@ bool CHistoryDatabase::Fail(const char* what)
     return false;
 }
 
+bool CHistoryDatabase::BeginWrite()
+{
+    m_ownTransaction = sqlite3_get_autocommit(m_db) != 0;
+    return !m_ownTransaction || Exec("BEGIN IMMEDIATE");
+}
+
+bool CHistoryDatabase::EndWrite(bool ok)
+{
+    if (!m_ownTransaction)
+        return ok;
+    if (ok)
+        return Exec("COMMIT");
+    const std::string why = m_error;
+    Exec("ROLLBACK");
+    m_error = why;
+    return false;
+}
+
 bool CHistoryDatabase::Exec(const char* sql)
 {
     char* message = nullptr;
@@ -378,7 +396,7 @@ std::int64_t CHistoryDatabase::DeviceRow(std::uint32_t deviceId, std::int64_t se
 bool CHistoryDatabase::SetDevice(std::int64_t row, const HistoryDeviceSeen& device, std::int64_t seen)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!Exec("BEGIN IMMEDIATE"))
+    if (!BeginWrite())
         return false;
     const std::int64_t deviceRow = DeviceRow(device.deviceId, seen);
     bool ok = deviceRow != 0;
@@ -398,14 +416,9 @@ bool CHistoryDatabase::SetDevice(std::int64_t row, const HistoryDeviceSeen& devi
         link.Bind(1, deviceRow).Bind(2, row);
         ok = update.Run() && link.Run();
     }
-    if (!ok) {
+    if (!ok)
         Fail("recording the device");
-        const std::string why = m_error;
-        Exec("ROLLBACK");
-        m_error = why;
-        return false;
-    }
-    return Exec("COMMIT");
+    return EndWrite(ok);
 }
 
 bool CHistoryDatabase::SetConfig(std::int64_t row, const std::vector<std::uint8_t>& config)
@@ -600,7 +613,7 @@ std::optional<HistoryEntry> CHistoryDatabase::IncompleteDownload(std::uint32_t d
 long CHistoryDatabase::Prune(std::int64_t before)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!Exec("BEGIN IMMEDIATE"))
+    if (!BeginWrite())
         return -1;
     Statement remove(m_db, "DELETE FROM operations WHERE started < ?1");
     remove.Bind(1, before);
@@ -608,12 +621,8 @@ long CHistoryDatabase::Prune(std::int64_t before)
     const long count = removed ? static_cast<long>(sqlite3_changes(m_db)) : -1;
     Statement orphans(m_db,
                       "DELETE FROM devices WHERE id NOT IN (SELECT device FROM operations WHERE device IS NOT NULL)");
-    if (!removed || !orphans.Run()) {
+    const bool ok = removed && orphans.Run();
+    if (!ok)
         Fail("pruning the history");
-        const std::string why = m_error;
-        Exec("ROLLBACK");
-        m_error = why;
-        return -1;
-    }
-    return Exec("COMMIT") ? count : -1;
+    return EndWrite(ok) ? count : -1;
 }

@@ -96,6 +96,9 @@ private:
     // SQLITE_OK, or the failure with `damaged` set when the file is no database.
     int Connect(bool& damaged);
     bool Exec(const char* sql);
+    // A write transaction of its own, unless one is open already.
+    bool BeginWrite();
+    bool EndWrite(bool ok);
     bool Migrate();
     std::int64_t DeviceRow(std::uint32_t deviceId, std::int64_t seen);
     void ReadEntries(void* statement, bool withConfig, std::vector<HistoryEntry>& into);
@@ -105,6 +108,7 @@ private:
     sqlite3* m_db = nullptr;
     std::string m_path;
     std::string m_host;
+    bool m_ownTransaction = false;
     int m_lockFd = -1;       // the rows' locks: one byte per row id
     mutable std::mutex m_mutex;
     std::string m_error;
