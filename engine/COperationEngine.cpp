@@ -161,7 +161,11 @@ void COperationEngine::OnTimer(unsigned id)
         // device holds part of a configuration.
         if (row.step == STEP_BEGIN_CONFIG_WRITE)
             m_bDeviceWritten = true;
-        // The history's row is on disk before the first write to the device.
+        // The history's row starts with the first step, when the port is
+        // the one used (the start-up upload is made before the settings
+        // are read), and is on disk before the first write to the device.
+        if (row.step == STEP_START)
+            HistoryBegin(m_nOperation);
         if (row.step == STEP_WRITE_PROGRAM_DATE)
             HistoryBeforeWrites();
         if (row.run && !(this->*row.run)()) {
@@ -307,7 +311,6 @@ void COperationEngine::StartOperation(int operation, int statusText)
     m_nStep = STEP_START;
     m_bDeviceWritten = false;
     m_strProgramStatus = ResString(statusText);
-    HistoryBegin(operation);
     SetProgress(0);
     RefreshPanel();
     SetTimer(kFirstStepDelay);
@@ -318,7 +321,6 @@ void COperationEngine::StartStartupUpload()
     m_nOperation = OP_STARTUP_UPLOAD;
     m_nStep = STEP_START;
     m_strProgramStatus = ResString(IDS_UPLOADING);
-    HistoryBegin(OP_STARTUP_UPLOAD);
     SetBusyIndication(true);
     SetTimer(1000);
 }

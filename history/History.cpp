@@ -25,6 +25,7 @@ struct State {
     Settings settings;
     std::unique_ptr<CHistoryDatabase> db;
     bool tried = false;   // an open was tried since the last Close
+    std::string path;     // of that open
     bool told = false;    // a failure was told to the user
 };
 
@@ -115,9 +116,16 @@ CHistoryDatabase* Database()
     CHistoryDatabase* db = nullptr;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
+        const std::string path = DatabasePath();
+        // The user's folders changed (a test's fresh home): the file there.
+        if (s.tried && path != s.path) {
+            s.db.reset();
+            s.tried = false;
+            s.told = false;
+        }
         if (!s.tried) {
             s.tried = true;
-            const std::string path = DatabasePath();
+            s.path = path;
             if (path.empty()) {
                 failure = ResString(IDS_HISTORY_NO_HOME);
             } else {

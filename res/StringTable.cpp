@@ -313,7 +313,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_HISTORY_EMPTY, "No operation has been recorded yet."},
     {IDS_HISTORY_OFF, "Operations are not being recorded."},
     {IDS_HISTORY_ENTRY_NAME, "%1 %2"},
-    {IDS_HISTORY_STATE, "%1 operations of this device; %2 devices in %3"},
+    {IDS_HISTORY_STATE, "Operations of this device: %1. Devices in the history: %2. File: %3"},
     {IDS_HISTORY_COMPARE_EQUAL, "The two configurations are equal."},
     {ID_FILE_HISTORY, "Show what was read from and written to each device\nHistory"},
     // The framework's document and file dialog flow.

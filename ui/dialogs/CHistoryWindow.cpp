@@ -147,7 +147,11 @@ CHistoryWindow::CHistoryWindow(wxWindow* parent, CHistoryHooks hooks)
     column->Add(m_state, 0, wxEXPAND | wxALL, 6);
     panel->SetSizer(column);
 
-    m_deviceList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) { SelectDevice(event.GetIndex()); });
+    m_deviceList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
+        // Reload selects the row itself and then reads its entries once.
+        if (!m_reloading)
+            SelectDevice(event.GetIndex());
+    });
     const auto entriesChanged = [this](wxListEvent& event) {
         const size_t chosen = SelectedEntries().size();
         m_open->Enable(chosen == 1);
@@ -185,10 +189,11 @@ void CHistoryWindow::Reload()
     }
     m_entries.clear();
     m_entryList->SetItemCount(0);
+    m_reloading = true;
     if (select >= 0)
         m_deviceList->SetItemState(select, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                    wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    // Selecting the row shown already sends no event.
+    m_reloading = false;
     SelectDevice(select);
 }
 
@@ -350,16 +355,16 @@ void CHistoryWindow::ShowState()
 CHistoryCompareDialog::CHistoryCompareDialog(wxWindow* parent, const wxString& firstName,
                                              const CQVXConfigurationRecord& first, const wxString& secondName,
                                              const CQVXConfigurationRecord& second)
-    : wxDialog(parent, wxID_ANY, ResString(IDS_HISTORY_COMPARE_TITLE), wxDefaultPosition, wxSize(720, 560),
+    : wxDialog(parent, wxID_ANY, ResString(IDS_HISTORY_COMPARE_TITLE), wxDefaultPosition, wxSize(800, 600),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     const std::vector<FieldWords> a = RecordFieldWords(first);
     const std::vector<FieldWords> b = RecordFieldWords(second);
     m_list = new wxListCtrl(this, IDC_HISTORY_COMPARE_LIST, wxDefaultPosition, wxDefaultSize,
                             wxLC_REPORT | wxLC_SINGLE_SEL);
-    m_list->AppendColumn(ResString(IDS_HISTORY_COMPARE_COLUMNS), wxLIST_FORMAT_LEFT, 240);
-    m_list->AppendColumn(firstName, wxLIST_FORMAT_LEFT, 210);
-    m_list->AppendColumn(secondName, wxLIST_FORMAT_LEFT, 210);
+    m_list->AppendColumn(ResString(IDS_HISTORY_COMPARE_COLUMNS), wxLIST_FORMAT_LEFT, 300);
+    m_list->AppendColumn(firstName, wxLIST_FORMAT_LEFT, 225);
+    m_list->AppendColumn(secondName, wxLIST_FORMAT_LEFT, 225);
     wxFont bold = m_list->GetFont();
     bold.MakeBold();
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {

@@ -75,6 +75,7 @@ private:
     std::optional<HistoryEntry> LoadEntry(std::int64_t id);
 
     CHistoryHooks m_hooks;
+    bool m_reloading = false;
     std::vector<HistoryDevice> m_devices;
     std::vector<HistoryEntry> m_entries;
     wxListView* m_deviceList = nullptr;
