@@ -142,6 +142,9 @@ constexpr StringEntry kStrings[] = {
      "                                    one line (or CSV row) per monitoring cycle\n"
      "  show FILE.cfg                     the configuration file in words\n"
      "  report FILE.cfg --pdf OUT.pdf     the one-page configuration report as a PDF\n"
+     "  history [--device ID|--tag TAG] [--since DATE] [--json]\n"
+     "                                    what was read from and written to each device;\n"
+     "                                    history show ROW [-o FILE.cfg], history diff ROW1 ROW2\n"
      "\n"
      "Options:\n"
      "  --port LIST   COM port numbers: 3, 1,3-5, or repeated; one after another.\n"
@@ -150,10 +153,13 @@ constexpr StringEntry kStrings[] = {
      "                monitor: one JSON object per cycle (JSON lines)\n"
      "  --yes         download without asking\n"
      "  --quiet       no progress line and no messages but errors\n"
+     "  --no-history  record nothing in the history of operations\n"
+     "  --accept-incomplete  take a device whose last download did not finish as it is\n"
      "  --help        this text;  --version  the version\n"
      "\n"
      "Exit status: 0 done (and equal), 1 refused or different, 2 usage,\n"
-     "3 communication failure (no reply, not a QVX, port missing or denied).\n"},
+     "3 communication failure (no reply, not a QVX, port missing or denied),\n"
+     "4 the device may hold an incomplete configuration (its last download did not finish).\n"},
     {IDS_CLI_SHORT_USAGE, "Usage: qvx upload|download|compare|identity|monitor|show|report ... (qvx --help)"},
     {IDS_CLI_NOT_AS_PAGES,
      "The file holds values the configuration pages would change (tag, module flags, alarm bits, word order, parity or fail response)."},
