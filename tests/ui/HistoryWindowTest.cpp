@@ -129,6 +129,11 @@ TEST_F(HistoryWindowTest, HistoryShowsTheDeviceComparesOpensAndExportsItsEntries
     Run(ID_TRANSFER_DOWNLOAD);
     Run(ID_TRANSFER_UPLOAD);
     ASSERT_EQ(sim->GetValue(PT_MODBUS_ADDRESS), 42u);
+    // And a download stopped part-way, which stands out.
+    SendCommand(ID_TRANSFER_DOWNLOAD);
+    ASSERT_TRUE(RunEachEventUntil([&] { return View()->m_nStep == STEP_WRITE_MODBUS; }, 20000));
+    SendCommand(ID_STOP_BUTTON);
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
 
     SendCommand(ID_FILE_HISTORY);
     auto* window = dynamic_cast<CHistoryWindow*>(wxWindow::FindWindowByName("QVXHistory"));
@@ -137,16 +142,20 @@ TEST_F(HistoryWindowTest, HistoryShowsTheDeviceComparesOpensAndExportsItsEntries
     ASSERT_EQ(window->Devices().size(), 1u);
     EXPECT_EQ(window->DeviceList()->GetItemText(0, 0), "QVX-0001");
     EXPECT_EQ(window->DeviceList()->GetItemText(0, 1), "123456");
-    // Newest first: the upload, the download, the start-up upload.
-    ASSERT_EQ(window->Entries().size(), 3u);
-    EXPECT_EQ(window->EntryList()->GetItemText(0, 1), "Upload");
-    EXPECT_EQ(window->EntryList()->GetItemText(1, 1), "Download");
-    EXPECT_EQ(window->EntryList()->GetItemText(1, 2), "Done");
-    EXPECT_THAT(window->EntryList()->GetItemText(1, 4).utf8_string(), HasSubstr("COM 3 (/dev/pts/"));
+    // Newest first: the stopped download, the upload, the download, the
+    // start-up upload.
+    ASSERT_EQ(window->Entries().size(), 4u);
+    EXPECT_EQ(window->EntryList()->GetItemText(0, 1), "Download");
+    EXPECT_EQ(window->EntryList()->GetItemText(0, 2), "Stopped part-way");
+    EXPECT_EQ(window->EntryList()->GetItemText(1, 1), "Upload");
+    EXPECT_EQ(window->EntryList()->GetItemText(2, 1), "Download");
+    EXPECT_EQ(window->EntryList()->GetItemText(2, 2), "Done");
+    EXPECT_THAT(window->EntryList()->GetItemText(2, 4).utf8_string(), HasSubstr("COM 3 (/dev/pts/"));
+    window->SelectEntries({2});
     Capture(window, PictureDir() + "/history-window.png");
 
     // The start-up upload against the download.
-    window->SelectEntries({1, 2});
+    window->SelectEntries({2, 3});
     int differences = -1;
     {
         ModalScript script([&](wxDialog* shown) {
@@ -162,7 +171,7 @@ TEST_F(HistoryWindowTest, HistoryShowsTheDeviceComparesOpensAndExportsItsEntries
 
     // The start-up upload opened as the configuration: unsaved, named after
     // the device and the time, with the address it had then.
-    window->SelectEntries({2});
+    window->SelectEntries({3});
     window->OpenAsConfiguration();
     RunEventsFor(200);
     EXPECT_NE(record.m_nModbusAddress, 42);
@@ -177,7 +186,7 @@ TEST_F(HistoryWindowTest, HistoryShowsTheDeviceComparesOpensAndExportsItsEntries
     int lines = 0;
     for (std::string line; std::getline(in, line);)
         ++lines;
-    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(lines, 5);
     window->Destroy();
 }
 
