@@ -483,6 +483,13 @@ std::vector<HistoryDevice> CHistoryDatabase::Devices()
     return devices;
 }
 
+bool CHistoryDatabase::HasUnidentified()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement select(m_db, "SELECT 1 FROM operations WHERE device IS NULL LIMIT 1");
+    return select.Step() == SQLITE_ROW;
+}
+
 HistoryOutcome CHistoryDatabase::Settle(std::int64_t id, const std::string& host, bool ended, HistoryOutcome stored)
 {
     if (ended)
@@ -554,6 +561,8 @@ std::vector<HistoryEntry> CHistoryDatabase::Entries(const HistoryFilter& filter)
                       " FROM operations o LEFT JOIN devices d ON d.id = o.device WHERE o.started >= ?1";
     if (filter.deviceId)
         sql += " AND o.device = (SELECT id FROM devices WHERE device_id = ?2)";
+    if (filter.unidentified)
+        sql += " AND o.device IS NULL";
     if (filter.tag)
         sql += " AND o.device IN (SELECT id FROM devices WHERE rtrim(tag) = rtrim(?3))";
     sql += filter.newestFirst ? " ORDER BY o.started DESC, o.id DESC" : " ORDER BY o.started, o.id";

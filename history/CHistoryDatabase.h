@@ -47,6 +47,7 @@ struct HistoryDeviceSeen {
 struct HistoryFilter {
     std::optional<std::uint32_t> deviceId;
     std::optional<std::string> tag;   // the device's tag as last seen, trailing blanks ignored
+    bool unidentified = false;        // only the operations that reached no device
     std::int64_t since = 0;           // ms since the epoch; 0: from the first
     bool withConfig = false;          // read the 26 bytes too
     bool newestFirst = false;
@@ -80,6 +81,8 @@ public:
 
     // Reading.
     std::vector<HistoryDevice> Devices();
+    // Whether some operations reached no device (no reply, not a QVX).
+    bool HasUnidentified();
     std::vector<HistoryEntry> Entries(const HistoryFilter& filter);
     std::optional<HistoryEntry> Entry(std::int64_t id);
     // The device's last download when it left the device incomplete and no

@@ -394,6 +394,7 @@ constexpr int IDS_HISTORY_OFF = 943;
 constexpr int IDS_HISTORY_ENTRY_NAME = 944;
 constexpr int IDS_HISTORY_STATE = 945;
 constexpr int IDS_HISTORY_COMPARE_EQUAL = 946;
+constexpr int IDS_HISTORY_UNIDENTIFIED = 947;
 constexpr int IDC_HISTORY_DEVICES = 1520;
 constexpr int IDC_HISTORY_ENTRIES = 1521;
 constexpr int IDC_HISTORY_OPEN = 1522;

@@ -321,6 +321,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_HISTORY_ENTRY_NAME, "%1 %2"},
     {IDS_HISTORY_STATE, "Operations of this device: %1. Devices in the history: %2. File: %3"},
     {IDS_HISTORY_COMPARE_EQUAL, "The two configurations are equal."},
+    {IDS_HISTORY_UNIDENTIFIED, "(no device identified)"},
     {ID_FILE_HISTORY, "Show what was read from and written to each device\nHistory"},
     // The framework's document and file dialog flow.
     {IDS_OPEN_FILE_TITLE, "Open"},

@@ -187,6 +187,16 @@ TEST_F(HistoryWindowTest, HistoryShowsTheDeviceComparesOpensAndExportsItsEntries
     for (std::string line; std::getline(in, line);)
         ++lines;
     EXPECT_EQ(lines, 5);
+
+    // An upload that reached no device is listed apart, with its reason.
+    sim->Stop();
+    Run(ID_TRANSFER_UPLOAD);
+    window->Reload();
+    ASSERT_EQ(window->DeviceList()->GetItemCount(), 2);
+    EXPECT_EQ(window->DeviceList()->GetItemText(1, 0), "(no device identified)");
+    window->SelectDevice(1);
+    ASSERT_EQ(window->Entries().size(), 1u);
+    EXPECT_EQ(window->EntryList()->GetItemText(0, 2), "Failed: checking the device");
     window->Destroy();
 }
 

@@ -177,8 +177,9 @@ void CHistoryWindow::Reload()
             : 0;
     CHistoryDatabase* db = history::Database();
     m_devices = db ? db->Devices() : std::vector<HistoryDevice>();
+    m_unidentified = db && db->HasUnidentified();
     m_deviceList->DeleteAllItems();
-    long select = m_devices.empty() ? -1 : 0;
+    long select = m_devices.empty() && !m_unidentified ? -1 : 0;
     for (size_t i = 0; i < m_devices.size(); ++i) {
         const HistoryDevice& d = m_devices[i];
         const long row = m_deviceList->InsertItem(static_cast<long>(i), wxString::FromUTF8(Trimmed(d.tag)));
@@ -187,6 +188,9 @@ void CHistoryWindow::Reload()
         if (d.deviceId == chosen)
             select = row;
     }
+    // Operations that reached no device (no reply, not a QVX) have a row too.
+    if (m_unidentified)
+        m_deviceList->InsertItem(static_cast<long>(m_devices.size()), ResString(IDS_HISTORY_UNIDENTIFIED));
     m_entries.clear();
     m_entryList->SetItemCount(0);
     m_reloading = true;
@@ -201,11 +205,9 @@ void CHistoryWindow::SelectDevice(long index)
 {
     m_entries.clear();
     CHistoryDatabase* db = history::Database();
-    if (db && index >= 0 && static_cast<size_t>(index) < m_devices.size()) {
-        HistoryFilter filter;
-        filter.deviceId = m_devices[static_cast<size_t>(index)].deviceId;
-        filter.newestFirst = true;
-        m_entries = db->Entries(filter);
+    if (std::optional<HistoryFilter> filter = FilterOf(index); db && filter) {
+        filter->newestFirst = true;
+        m_entries = db->Entries(*filter);
     }
     for (long i = m_entryList->GetFirstSelected(); i >= 0; i = m_entryList->GetNextSelected(i))
         m_entryList->SetItemState(i, 0, wxLIST_STATE_SELECTED);
@@ -215,6 +217,18 @@ void CHistoryWindow::SelectDevice(long index)
     m_compare->Enable(false);
     m_export->Enable(!m_entries.empty());
     ShowState();
+}
+
+std::optional<HistoryFilter> CHistoryWindow::FilterOf(long row) const
+{
+    HistoryFilter filter;
+    if (row >= 0 && static_cast<size_t>(row) < m_devices.size())
+        filter.deviceId = m_devices[static_cast<size_t>(row)].deviceId;
+    else if (m_unidentified && static_cast<size_t>(row) == m_devices.size())
+        filter.unidentified = true;
+    else
+        return std::nullopt;
+    return filter;
 }
 
 std::vector<std::int64_t> CHistoryWindow::SelectedEntries() const
@@ -300,11 +314,9 @@ bool CHistoryWindow::ExportTo(const wxString& path)
     if (!db)
         return false;
     int err = 0;
-    if (m_deviceList->GetFirstSelected() >= 0) {
-        HistoryFilter filter;
-        filter.deviceId = m_devices[static_cast<size_t>(m_deviceList->GetFirstSelected())].deviceId;
-        filter.withConfig = true;
-        err = WriteHistoryCsv(path.utf8_string(), db->Entries(filter));
+    if (std::optional<HistoryFilter> filter = FilterOf(m_deviceList->GetFirstSelected())) {
+        filter->withConfig = true;
+        err = WriteHistoryCsv(path.utf8_string(), db->Entries(*filter));
     }
     if (err != 0)
         ShowMessageBox(FormatResString(IDS_HISTORY_EXPORT_FAILED, path, wxString::FromUTF8(SystemErrorText(err)))
@@ -316,9 +328,12 @@ bool CHistoryWindow::ExportTo(const wxString& path)
 void CHistoryWindow::OnExport(wxCommandEvent&)
 {
     const long device = m_deviceList->GetFirstSelected();
-    if (device < 0)
+    if (!FilterOf(device))
         return;
-    const wxString name = wxString::FromUTF8(Trimmed(m_devices[static_cast<size_t>(device)].tag)) + " history.csv";
+    const wxString tag = static_cast<size_t>(device) < m_devices.size()
+                             ? wxString::FromUTF8(Trimmed(m_devices[static_cast<size_t>(device)].tag))
+                             : wxString("unidentified");
+    const wxString name = tag + " history.csv";
     wxFileDialog dialog(this, ResString(IDS_HISTORY_EXPORT).BeforeFirst(L'…').AfterFirst('&'), wxString(), name,
                         ResString(IDS_HISTORY_EXPORT_FILTER), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK)

@@ -73,10 +73,13 @@ private:
     void OnExport(wxCommandEvent& event);
     void SettingsChanged();
     std::optional<HistoryEntry> LoadEntry(std::int64_t id);
+    // The entries of the device list's row; nothing for no row.
+    std::optional<HistoryFilter> FilterOf(long row) const;
 
     CHistoryHooks m_hooks;
     bool m_reloading = false;
     std::vector<HistoryDevice> m_devices;
+    bool m_unidentified = false;   // a last row for the operations that reached no device
     std::vector<HistoryEntry> m_entries;
     wxListView* m_deviceList = nullptr;
     EntryListCtrl* m_entryList = nullptr;
