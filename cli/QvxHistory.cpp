@@ -5,9 +5,9 @@
 
 #include "cli/Json.h"
 #include "config/CQVXConfigurationRecord.h"
+#include "config/SettingsFile.h"
 #include "history/History.h"
 #include "history/RecordBytes.h"
-#include "platform/UserFolders.h"
 #include "report/RecordFields.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
@@ -253,7 +253,7 @@ void TakeHistoryOptions(int& argc, char** argv)
     settings.version = QVX_VERSION;
     settings.record = true;
     // The window's settings: a user who keeps no history there keeps none here.
-    const std::string path = folders::Below(folders::ConfigHome(), "Tarnwell/" + ResString(IDS_APP_NAME).utf8_string() + ".conf");
+    const std::string path = SettingsFile(ResString(IDS_APP_NAME).utf8_string());
     if (!path.empty() && wxFileName::FileExists(wxString::FromUTF8(path))) {
         wxFileConfig config(wxString(), wxString(), wxString::FromUTF8(path), wxString(), wxCONFIG_USE_LOCAL_FILE);
         history::ReadSettings(config, settings);
