@@ -82,6 +82,9 @@ void COperationEngine::HistoryDeviceReached(bool tagRead)
     const CQVXConfigurationRecord& record = Record();
     if (!m_history.Active())
         return;
+    // Monitoring reads the identity every cycle: the first one names the device.
+    if (m_history.Operation() == HistoryOperation::Monitor && m_bDownloadChecked)
+        return;
     HistoryDeviceSeen seen;
     seen.deviceId = record.m_dwDeviceId;
     seen.hwRevision = record.m_wHwRevision;
