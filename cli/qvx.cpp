@@ -7,6 +7,7 @@
 #include "cli/Json.h"
 #include "cli/PortBench.h"
 #include "config/HartCodes.h"
+#include "cli/QvxHistory.h"
 #include "config/SettingsFile.h"
 #include "engine/CHeadlessHost.h"
 #include "engine/MonitorLog.h"
@@ -52,7 +53,7 @@ enum Exit : int {
     EXIT_REFUSED = 1,
     EXIT_USAGE = 2,
     EXIT_COMMUNICATION = 3,
-    EXIT_INCOMPLETE = 4,   // the gateway holds, or may hold, an incomplete configuration
+    // 4, EXIT_INCOMPLETE (cli/QvxHistory.h): the gateway holds, or may hold, an incomplete configuration
 };
 
 struct Options {
@@ -334,6 +335,7 @@ int RunCompare(Session& s, const Options& o)
     CQVXConfigurationRecord file;
     if (!file.ReadFile(o.files[0]))
         return EXIT_REFUSED;
+    s.host.m_historyOperation = HistoryOperation::Compare;
     // The device's values as they are: nothing is corrected.
     s.host.correctRecord = false;
     if (!Upload(s))
@@ -882,6 +884,9 @@ int main(int argc, char** argv)
         std::fputs("qvx: the wxWidgets base library could not be initialised\n", stderr);
         return EXIT_REFUSED;
     }
+    TakeHistoryOptions(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "history") == 0)
+        return RunHistory(argc, argv);
     Options options;
     bool stop = false;
     const wxString usage = Parse(argc, argv, options, stop);
@@ -935,5 +940,5 @@ int main(int argc, char** argv)
         line.Replace("%4", wxString::Format("%u", different));
         Err(line);
     }
-    return worst;
+    return std::max(worst, HistoryExitStatus());
 }

@@ -158,10 +158,23 @@ void COperationEngine::OnTimer(unsigned id)
         // device holds part of a configuration.
         if (row.step == STEP_BEGIN_CONFIG_WRITE)
             m_bDeviceWritten = true;
+        // The history's row starts with the first step, when the port is
+        // the one used (the start-up upload is made before the settings
+        // are read), and is on disk before the first write to the device.
+        if (row.step == STEP_START)
+            HistoryBegin(m_nOperation);
+        if (row.step == STEP_WRITE_PROGRAM_DATE)
+            HistoryBeforeWrites();
         if (row.run && !(this->*row.run)()) {
+            HistoryEnd(HistoryOutcome::Failed, row.step);
             AbortOperation();
             return;
         }
+        if (row.step == STEP_READ_IDENTITY || row.step == STEP_READ_TAG)
+            HistoryDeviceReached(row.step == STEP_READ_TAG);
+        // Monitoring tells at once; an upload once it has ended.
+        if (m_nOperation == OP_MONITOR && row.step == STEP_READ_IDENTITY)
+            HistoryTell();
         if (row.step == STEP_END_CONFIG_WRITE)
             m_bDeviceWritten = false;
         if (row.then) {
@@ -186,6 +199,8 @@ void COperationEngine::NextStep(int step, int progress, unsigned delay)
 void COperationEngine::EndStopped()
 {
     const int stopped = std::exchange(m_nStoppedOperation, OP_IDLE);
+    // Stop is how a monitoring session ends.
+    HistoryEnd(stopped == OP_MONITOR ? HistoryOutcome::Done : HistoryOutcome::Stopped);
     if (!m_bDeviceWritten || (stopped != OP_DOWNLOAD && stopped != OP_SET_IDENTITY)) {
         EndOperation(false);
         return;
@@ -469,7 +484,9 @@ bool COperationEngine::WriteConfigUpdateOff()
 
 void COperationEngine::EndValidated()
 {
+    HistoryEnd(HistoryOutcome::Done);
     EndOperation(true);
+    HistoryTell();
 }
 
 void COperationEngine::MonitorPause()

@@ -7,10 +7,12 @@
 #pragma once
 
 #include "engine/OperationCodes.h"
+#include "history/History.h"
 
 #include <wx/string.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class CCoVesk;
@@ -118,6 +120,13 @@ public:
     // cycle (MonitorLog.cpp).
     MonitorSample TakeMonitorSample(int shownPLV, const wxString& error = wxString()) const;
 
+    // What the history records this engine's operations as; unset: by the
+    // operation code (a comparison reads the device with Upload's steps).
+    std::optional<HistoryOperation> m_historyOperation;
+    // The warning about the device last reached when its last download did
+    // not finish; empty when it did.
+    wxString m_strIncompleteDownload;
+
     unsigned m_nTimerId = 1;
     // A comparison with the device reads it on the link meanwhile.
     bool m_bComparing = false;
@@ -189,6 +198,8 @@ protected:
     // The record now holds what the device holds (an upload or a download
     // ended well).
     virtual void RecordMatchesDevice() {}
+    // Tells that the device reached may hold an incomplete configuration.
+    virtual void TellIncompleteDownload(const wxString& text);
 
 private:
     // Starting an operation: the busy refusal, the question, the start.
@@ -220,6 +231,24 @@ private:
     // A Stop ends the operation at the next tick, as a failure when the
     // device was left halfway through an update.
     void EndStopped();
+
+    // The history of this engine's operations (OperationHistory.cpp).
+    void HistoryBegin(int operation);
+    void HistoryDeviceIdentified();
+    void HistoryBeforeWrites();
+    void HistoryDeviceReached(bool tagRead);
+    void HistoryEnd(HistoryOutcome outcome, int failedStep = -1);
+    // PLV Information as an identity read: its start, and its end.
+    void HistoryIdentityRead(bool begin, bool ok);
+    // Looks up the device's last download, once per operation.
+    void HistoryCheckDownload();
+    void HistoryTell();
+    COperationRecorder m_history;
+    bool m_bDownloadChecked = false;
+    bool m_bDeviceReached = false;      // a ReadIdentity has succeeded on this port
+    unsigned m_nReachedPort = 0;
+    std::uint32_t m_dwReachedDevice = 0;
+    std::optional<std::uint32_t> m_toldDevice;   // told once per device and engine
 
     bool m_bReadingPLVInformation = false;
     bool m_bClosing = false;

@@ -69,8 +69,10 @@ void COperationEngine::OnPLVInformation()
     m_bReadingPLVInformation = true;
     m_bModuleIdentityRead[0] = m_bModuleIdentityRead[1] = false;
     SetBusyIndication(true);
+    HistoryIdentityRead(true, false);
     wxString plv1, plv2;
-    if (!ReadPLVEnables() || !ReadDeviceStatus()) {
+    const bool read = ReadPLVEnables() && ReadDeviceStatus();
+    if (!read) {
         plv1 = plv2 = ResString(IDS_COMM_BAD);
     } else {
         plv1 = PLVInformationText(1);
@@ -78,6 +80,7 @@ void COperationEngine::OnPLVInformation()
     }
     m_bReadingPLVInformation = false;
     SetBusyIndication(false);
+    HistoryIdentityRead(false, read);
     ShowPLVInformation(plv1, plv2);
 }
 

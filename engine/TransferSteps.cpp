@@ -55,6 +55,7 @@ bool COperationEngine::ReadIdentity()
     // The version shown is the software revision with build 0, whatever
     // the version point said.
     record.m_dwFwRevision = static_cast<std::uint32_t>(record.m_wSwRevision) << 8;
+    HistoryDeviceIdentified();
     return true;
 }
 

@@ -15,6 +15,8 @@ constexpr MenuTemplate kMainMenu[] = {
     {L::Item, "&Save\tCtrl+S", ID_FILE_SAVE},
     {L::Item, "Save &As...", ID_FILE_SAVE_AS},
     {L::Separator, nullptr},
+    {L::Item, "History…", ID_FILE_HISTORY},
+    {L::Separator, nullptr},
     {L::Item, "&Print...\tCtrl+P", ID_FILE_PRINT},
     {L::Item, "Print Pre&view", ID_FILE_PRINT_PREVIEW},
     {L::Item, "P&rint Setup...", ID_FILE_PRINT_SETUP},

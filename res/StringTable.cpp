@@ -146,6 +146,9 @@ constexpr StringEntry kStrings[] = {
      "          [--keep-going]            one line (or CSV row) per monitoring cycle\n"
      "  show FILE.cfg                     the configuration file in words\n"
      "  report FILE.cfg --pdf OUT.pdf     the one-page configuration report as a PDF\n"
+     "  history [--device ID|--tag TAG] [--since DATE] [--json]\n"
+     "                                    what was read from and written to each device;\n"
+     "                                    history show ROW [-o FILE.cfg], history diff ROW1 ROW2\n"
      "\n"
      "Options:\n"
      "  --port LIST   COM port numbers: 3, 1,3-5, or repeated; all at once, each\n"
@@ -157,6 +160,8 @@ constexpr StringEntry kStrings[] = {
      "  --keep-going  monitor: go on after a failed cycle\n"
      "  --yes         download without asking\n"
      "  --quiet       no progress line and no messages but errors\n"
+     "  --no-history  record nothing in the history of operations\n"
+     "  --accept-incomplete  take a device whose last download did not finish as it is\n"
      "  --help        this text;  --version  the version\n"
      "\n"
      "Ctrl+C, SIGTERM or SIGHUP stop a download at its next step, as Stop does.\n"
@@ -294,6 +299,56 @@ constexpr StringEntry kStrings[] = {
     {IDS_TRENDS_SHOWING, "%1: %2 cycles since %3"},
     {IDS_TRENDS_ALL, "A&ll"},
     {IDS_TRENDS_NONE, "&None"},
+    // The history of operations.
+    {IDS_HISTORY_INCOMPLETE, "The last download to this QVX, on %1 from %2, did not finish: the device may hold an "
+                             "incomplete configuration. Download the configuration again."},
+    {IDS_HISTORY_KEPT, "The history database could not be read. It was kept as %1, and a new one was made at %2."},
+    {IDS_HISTORY_UNAVAILABLE, "The history of operations cannot be kept in %1: %2. Operations go on without it."},
+    {IDS_HISTORY_NO_HOME, "There is no home folder: operations go on without a history."},
+    {IDS_HISTORY_WRITE_FAILED, "The history could not be written (%1). Operations go on; the history may miss some."},
+    {IDS_HISTORY_ACCEPTED, "The last download to this QVX, on %1 from %2, did not finish; its configuration is "
+                           "accepted as it is."},
+    {IDS_HISTORY_TITLE, "History"},
+    {IDS_HISTORY_DEVICE_COLUMNS, "Tag"},
+    {IDS_HISTORY_DEVICE_COLUMNS + 1, "Device ID"},
+    {IDS_HISTORY_DEVICE_COLUMNS + 2, "Last seen"},
+    {IDS_HISTORY_COLUMNS, "Time"},
+    {IDS_HISTORY_COLUMNS + 1, "Operation"},
+    {IDS_HISTORY_COLUMNS + 2, "Outcome"},
+    {IDS_HISTORY_COLUMNS + 3, "User"},
+    {IDS_HISTORY_COLUMNS + 4, "Port"},
+    {IDS_HISTORY_OPERATIONS, "Upload"},
+    {IDS_HISTORY_OPERATIONS + 1, "Download"},
+    {IDS_HISTORY_OPERATIONS + 2, "Set identity"},
+    {IDS_HISTORY_OPERATIONS + 3, "Compare"},
+    {IDS_HISTORY_OPERATIONS + 4, "Identity read"},
+    {IDS_HISTORY_OPERATIONS + 5, "Monitor session"},
+    {IDS_HISTORY_OUTCOMES, "Done"},
+    {IDS_HISTORY_OUTCOMES + 1, "Failed"},
+    {IDS_HISTORY_OUTCOMES + 2, "Stopped part-way"},
+    {IDS_HISTORY_OUTCOMES + 3, "No end recorded"},
+    {IDS_HISTORY_OUTCOMES + 4, "In progress"},
+    {IDS_HISTORY_OPEN, "&Open as Configuration"},
+    {IDS_HISTORY_COMPARE, "&Compare…"},
+    {IDS_HISTORY_EXPORT, "&Export…"},
+    {IDS_HISTORY_RECORD, "&Record a history of operations"},
+    {IDS_HISTORY_KEEP, "Keep for"},
+    {IDS_HISTORY_KEEP_DAYS, "days (0: forever)"},
+    {IDS_HISTORY_NO_CONFIG, "This entry holds no configuration."},
+    {IDS_HISTORY_PICK_TWO, "Select one entry to compare with the pages, or two entries to compare with each other."},
+    {IDS_HISTORY_EXPORT_FILTER, "CSV files (*.csv)|*.csv|All files (*)|*"},
+    {IDS_HISTORY_EXPORT_FAILED, "The history could not be written to %1: %2"},
+    {IDS_HISTORY_COMPARE_TITLE, "Compare"},
+    {IDS_HISTORY_COMPARE_COLUMNS, "Field"},
+    {IDS_HISTORY_THE_PAGES, "The pages"},
+    {IDS_HISTORY_COMPARE_SUMMARY, "%1 of the fields differ."},
+    {IDS_HISTORY_EMPTY, "No operation has been recorded yet."},
+    {IDS_HISTORY_OFF, "Operations are not being recorded."},
+    {IDS_HISTORY_ENTRY_NAME, "%1 %2"},
+    {IDS_HISTORY_STATE, "Operations of this device: %1. Devices in the history: %2. File: %3"},
+    {IDS_HISTORY_COMPARE_EQUAL, "The two configurations are equal."},
+    {IDS_HISTORY_UNIDENTIFIED, "(no device identified)"},
+    {ID_FILE_HISTORY, "Show what was read from and written to each device\nHistory"},
     // The framework's document and file dialog flow.
     {IDS_OPEN_FILE_TITLE, "Open"},
     {IDS_SAVE_FILE_TITLE, "Save As"},

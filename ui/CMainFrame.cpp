@@ -6,6 +6,7 @@
 #include "res/StringTable.h"
 #include "res/Templates.h"
 #include "ui/CQVXConfigurationView.h"
+#include "ui/HistoryCommands.h"
 #include "ports/PortsFolder.h"
 #include "ports/UdevPortEnumerator.h"
 #include "ui/CQVXDocManager.h"
@@ -73,6 +74,7 @@ bool CMainFrame::Create(wxDocManager* manager)
     manager->FileHistoryUseMenu(GetMenuBar()->GetMenu(0));
     SetPortEnumerator(std::make_unique<UdevPortEnumerator>());
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CTraceWindow::ShowFor(this); }, ID_VIEW_COMMUNICATION_TRACE);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowHistoryWindow(this); }, ID_FILE_HISTORY);
     Bind(
         wxEVT_MENU,
         [this](wxCommandEvent&) {

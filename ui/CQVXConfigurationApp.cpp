@@ -11,6 +11,7 @@
 #include "res/StringTable.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationView.h"
+#include "ui/HistoryCommands.h"
 #include "ui/CQVXDocManager.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/kit/MessageBoxes.h"
@@ -240,6 +241,8 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     wxConfigBase::DontCreateOnDemand();
     if (!batch)
         OpenSettings();
+    if (!batch)
+        StartHistory(m_pConfig);
 
     // 6-7. The document manager with its 4 recent files, and the template.
     m_pDocManager = new CQVXDocManager;

@@ -45,6 +45,7 @@ void CQVXConfigurationView::OnCompareWithDevice()
     m_bComparing = true;
     SetBusyIndication(true);
     CHeadlessHost device(g_nCommPort);
+    device.m_historyOperation = HistoryOperation::Compare;
     device.correctRecord = false;
     device.progress = [this](int percent, const wxString&, const wxString&) { SetProgress(percent); };
     // The Upload's steps without its question.

@@ -326,7 +326,13 @@ TEST_F(CommandLineTest, UploadOntoWhatIsNotARegularFileIsRefusedAndLeavesItAsItW
         std::filesystem::create_symlink(cases[i].target, link);
         cases.push_back({link, cases[i].kind});
     }
-    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(home), {}); };
+    // The files beside the targets; the home's data folder holds the history.
+    const auto entries = [&] {
+        long count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(home))
+            count += entry.path().filename() != ".local";
+        return count;
+    };
     const auto entriesBefore = entries();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
