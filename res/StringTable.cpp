@@ -194,6 +194,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_LOG_CSV_FILTER, "CSV files (*.csv)|*.csv|All files (*)|*"},
     {IDS_LOG_CSV_FAILED, "The monitoring log could not be written to %1: %2"},
     {IDS_COMPARE_FAILED, "The device's configuration could not be read; nothing was compared."},
+    {IDS_COMPARING, "Comparing with Device"},
+    {IDS_PORTS_MAP_TAKEN, "COM %1 is mapped to %2.\nMap COM %1 to the chosen port instead?"},
     {IDS_CMDLINE_USAGE, "Usage: %1 [FILE.cfg]\n"
                         "       %1 --pdf OUT.pdf FILE.cfg\n"
                         "       %1 /p FILE.cfg\n"

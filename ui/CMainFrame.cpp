@@ -5,6 +5,7 @@
 #include "res/StringTable.h"
 #include "res/Templates.h"
 #include "ui/CQVXConfigurationView.h"
+#include "ui/CommandGate.h"
 #include "ports/PortsFolder.h"
 #include "ports/UdevPortEnumerator.h"
 #include "ui/CQVXDocManager.h"
@@ -252,6 +253,36 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
             RememberCommPort();
     }
     event.Skip();
+}
+
+bool CMainFrame::ProcessEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_MENU && type != wxEVT_UPDATE_UI)
+        return wxDocParentFrame::ProcessEvent(event);
+    const int command = event.GetId();
+    auto* manager = dynamic_cast<CQVXDocManager*>(GetDocumentManager());
+    CQVXConfigurationView* view = manager ? manager->GetFormView() : nullptr;
+    // Before the view exists and after it closed, no command reaches the record.
+    if (!view || !IsWindowCommand(command))
+        return wxDocParentFrame::ProcessEvent(event);
+    if (type == wxEVT_UPDATE_UI) {
+        // The handlers set their check marks; the gate says what is enabled.
+        wxDocParentFrame::ProcessEvent(event);
+        static_cast<wxUpdateUIEvent&>(event).Enable(GateEnables(*view, command));
+        return true;
+    }
+    switch (AskGate(*view, command)) {
+    case GateAnswer::Run: return wxDocParentFrame::ProcessEvent(event);
+    case GateAnswer::Later: view->RunAfterLinkCall(command); break;
+    case GateAnswer::Tell: {
+        const CommandRule rule = RuleOf(command);
+        view->TellBusy(rule.busyMessage, rule.sound);
+        break;
+    }
+    case GateAnswer::Refuse: break;
+    }
+    return true;
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event)

@@ -56,7 +56,7 @@ public:
     bool IsIdle() const override { return COperationEngine::IsIdle(); }
 
     // Record and screen (ui/RecordTransfers.cpp).
-    void PagesToRecord() override;
+    bool PagesToRecord() override;
     void UpdateStatusDisplay() override;
     void RecordToPages();
     void CheckRecord() override;
@@ -101,6 +101,13 @@ public:
     void OnCompareWithDevice();
     void OnLogToCsv();
     bool IsLogging() const { return m_monitorLog != nullptr; }
+    bool IsComparing() const { return m_bComparing; }
+
+    // A command that came during a link call, run once the call has
+    // returned (the last one of them); the gate asks again then.
+    void RunAfterLinkCall(int command) { m_nLaterCommand = command; }
+    // The busy message of a command refused while an operation runs.
+    void TellBusy(int message, bool sound);
 
     // The engine's timer.
     void SetTimer(unsigned milliseconds) override;
@@ -138,7 +145,9 @@ protected:
     int SelectedPLVPage() const override;
     bool EditIdentity(CDeviceIdentity& identity) override;
     void ShowPLVInformation(const wxString& plv1, const wxString& plv2) override;
-    bool LinkCallRunning() const override { return m_link.InCall(); }
+    // The comparison's reads run with a link of their own, in one call from
+    // the window's side.
+    bool LinkCallRunning() const override { return m_link.InCall() || m_bComparing; }
     bool ModalBoxShowing() const override;
     void RecordMatchesDevice() override;
 
@@ -154,10 +163,10 @@ private:
     void ConfigureLink();
 
     void OnTimerEvent(wxTimerEvent& event);
+    // The command held during the link call, sent again through the gate.
+    void RunLaterCommand();
     // Fewer idle and update-UI passes while an operation runs.
     void LimitIdleWhileBusy();
-    void OnUpdateIdleCommand(wxUpdateUIEvent& event);
-    void OnUpdateBusyCommand(wxUpdateUIEvent& event);
     void OnOperationCommand(wxCommandEvent& event);
     void OnHelpManual(wxCommandEvent& event);
     void OnHelpTarnwell(wxCommandEvent& event);
@@ -165,7 +174,6 @@ private:
     void OnFilePrint(wxCommandEvent& event);
     void OnFilePrintPreview(wxCommandEvent& event);
     void OnEditCommand(wxCommandEvent& event);
-    void OnUpdateLogToCsv(wxUpdateUIEvent& event);
     void OnDeviceCommand(wxCommandEvent& event);
     // Appends the cycle just ended to the log, and closes it when the
     // monitoring has ended.
@@ -174,13 +182,14 @@ private:
     void OnFormDestroyed(wxWindowDestroyEvent& event);
     // Nothing points into the form any more.
     void ForgetForm();
-    // Commands that come while a box is up or the window closes do nothing.
-    bool CommandsOff() const;
-
     wxPanel* m_pForm = nullptr;
     CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;
+    // The comparison's reads while they run: Stop goes to them.
+    COperationEngine* m_pComparison = nullptr;
+    bool m_bComparisonStopped = false;
+    int m_nLaterCommand = 0;
     bool m_bIdleLimited = false;
     bool m_bOpen = false;
     unsigned m_nClosePumpMs = 1000;

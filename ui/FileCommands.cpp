@@ -27,10 +27,6 @@ void CQVXConfigurationView::OnFileCommand(wxCommandEvent& event)
 
 void CQVXConfigurationView::OnFileNew()
 {
-    if (!IsIdle()) {
-        AfxMessageBox(IDS_IDLE_TO_LOAD, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     if (AfxMessageBox(IDS_CONFIRM_NEW, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     if (!SaveModified())
@@ -44,10 +40,6 @@ void CQVXConfigurationView::OnFileNew()
 
 void CQVXConfigurationView::OnFileOpen()
 {
-    if (!IsIdle()) {
-        AfxMessageBox(IDS_IDLE_TO_LOAD, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     if (AfxMessageBox(IDS_CONFIRM_OPEN, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     if (!SaveModified())
@@ -68,10 +60,6 @@ void CQVXConfigurationView::OnFileOpen()
 
 void CQVXConfigurationView::OnFileSave()
 {
-    if (!IsIdle()) {
-        AfxMessageBox(IDS_IDLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     CreateDataFolders();
     CQVXConfigurationDoc* doc = GetDocument();
     if (!doc->GetPathName().empty()) {
@@ -89,10 +77,6 @@ void CQVXConfigurationView::OnFileSave()
 
 void CQVXConfigurationView::OnFileSaveAs()
 {
-    if (!IsIdle()) {
-        AfxMessageBox(IDS_IDLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     CreateDataFolders();
     CFileDialog dialog(CFileDialog::Save, wxString(), DataFolder());
     if (dialog.DoModal() != IDOK)

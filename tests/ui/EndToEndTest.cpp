@@ -300,7 +300,7 @@ TEST_F(EndToEndTest, DownloadStoppedPartWayEndsAsAFailureThatSaysSo)
         {"halfway", STEP_WRITE_ALARMS,
          {confirm, "The Download was stopped part-way: the QVX holds an incomplete configuration.\n"
                    "Run the Download again before the QVX is used."},
-         "Download Failed", "Bad Communication", 1},
+         "Download Failed", "Communication OK", 1},
     };
     StartAndUpload();
     for (const StoppedDownloadCase& c : cases) {

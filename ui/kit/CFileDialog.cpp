@@ -72,7 +72,7 @@ int CFileDialog::DoModal()
             file.SetExt(ResString(IDS_CFG_EXTENSION));
             // GTK asked about overwriting the name as it was typed.
             if (m_kind == Save && file.FileExists() &&
-                AfxMessageBox(FormatResString(IDS_ASK_TO_REPLACE, file.GetFullName()), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                AfxMessageBox(FormatResString(IDS_ASK_TO_REPLACE, file.GetFullName()), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
                 continue;
         }
         if (m_bCreatePrompt && !file.FileExists() &&

@@ -3,6 +3,8 @@
 #include "res/Resource.h"
 #include "ui/kit/MessageBoxes.h"
 
+#include <wx/textctrl.h>
+
 namespace {
 
 constexpr std::uint8_t kMaxDelay = 120;   // seconds
@@ -45,14 +47,34 @@ void CPageAlarms::EnableIfIdle()
     Enable(IsIdle());
 }
 
+bool CPageAlarms::CheckFields()
+{
+    return DelayInRange(IDC_ALARM1_DELAY) && DelayInRange(IDC_ALARM2_DELAY);
+}
+
 void CPageAlarms::OnKillFocusDelay1()
 {
-    CheckDelay(m_nDelay1, IDC_ALARM1_DELAY);
+    if (DelayInRange(IDC_ALARM1_DELAY))
+        CheckDelay(m_nDelay1, IDC_ALARM1_DELAY);
 }
 
 void CPageAlarms::OnKillFocusDelay2()
 {
-    CheckDelay(m_nDelay2, IDC_ALARM2_DELAY);
+    if (DelayInRange(IDC_ALARM2_DELAY))
+        CheckDelay(m_nDelay2, IDC_ALARM2_DELAY);
+}
+
+bool CPageAlarms::DelayInRange(int editId)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(editId));
+    long typed = 0;
+    if (!edit || !edit->GetValue().Strip(wxString::both).ToLong(&typed) || typed <= kMaxDelay)
+        return true;
+    PlayWarningSound();
+    AfxMessageBox(IDS_DELAY_RANGE, MB_OK | MB_ICONEXCLAMATION);
+    edit->ChangeValue(wxString::Format("%u", unsigned{kMaxDelay}));
+    FocusControl(editId);
+    return false;
 }
 
 void CPageAlarms::CheckDelay(std::uint8_t& delay, int editId)
