@@ -71,6 +71,8 @@ public:
     void OnFileSaveAs();
     bool SaveModified();
     bool DoFileSave();
+    // Save and Save As: the record under path, in the recent-file list once written.
+    void SaveTo(const wxString& path);
     // Whether the pages show something other than the record held when it
     // was last opened, saved, uploaded or downloaded; moves nothing.
     bool PagesDiffer();

@@ -33,7 +33,8 @@ void CQVXConfigurationView::OnFileNew()
         return;
     CQVXConfigurationDoc* doc = GetDocument();
     doc->SetDefaults();
-    doc->SetPathName(DefaultConfigFile());
+    // Not a file yet: the recent-file list gets it once it is saved.
+    doc->SetPathName(DefaultConfigFile(), false);
     RecordReplaced();
     UpdateStatusDisplay();
 }
@@ -64,15 +65,14 @@ void CQVXConfigurationView::OnFileSave()
     CQVXConfigurationDoc* doc = GetDocument();
     if (!doc->GetPathName().empty()) {
         PagesToRecord();
-        doc->DoSaveDocument(doc->GetPathName());
+        SaveTo(doc->GetPathName());
         return;
     }
     CFileDialog dialog(CFileDialog::Save, ResString(IDS_CFG_PATTERN), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
     PagesToRecord();
-    doc->SetPathName(dialog.GetPathName());
-    doc->DoSaveDocument(doc->GetPathName());
+    SaveTo(dialog.GetPathName());
 }
 
 void CQVXConfigurationView::OnFileSaveAs()
@@ -82,9 +82,17 @@ void CQVXConfigurationView::OnFileSaveAs()
     if (dialog.DoModal() != IDOK)
         return;
     PagesToRecord();
+    SaveTo(dialog.GetPathName());
+}
+
+void CQVXConfigurationView::SaveTo(const wxString& path)
+{
+    // The record takes the chosen name even when the write fails; the
+    // recent-file list only a file that was written.
     CQVXConfigurationDoc* doc = GetDocument();
-    doc->SetPathName(dialog.GetPathName());
-    doc->DoSaveDocument(doc->GetPathName());
+    doc->SetPathName(path, false);
+    if (doc->DoSaveDocument(doc->GetPathName()))
+        GetDocumentManager()->AddFileToHistory(doc->GetPathName());
 }
 
 bool CQVXConfigurationView::SaveModified()

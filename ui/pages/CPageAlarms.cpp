@@ -54,14 +54,12 @@ bool CPageAlarms::CheckFields()
 
 void CPageAlarms::OnKillFocusDelay1()
 {
-    if (DelayInRange(IDC_ALARM1_DELAY))
-        CheckDelay(m_nDelay1, IDC_ALARM1_DELAY);
+    CheckDelay(m_nDelay1, IDC_ALARM1_DELAY);
 }
 
 void CPageAlarms::OnKillFocusDelay2()
 {
-    if (DelayInRange(IDC_ALARM2_DELAY))
-        CheckDelay(m_nDelay2, IDC_ALARM2_DELAY);
+    CheckDelay(m_nDelay2, IDC_ALARM2_DELAY);
 }
 
 bool CPageAlarms::DelayInRange(int editId)

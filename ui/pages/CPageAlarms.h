@@ -37,7 +37,8 @@ protected:
 
 private:
     void CheckDelay(std::uint8_t& delay, int editId);
-    // The typed delay against the page's range before any exchange, so that
-    // a number too large even for the field gets the page's text too.
+    // Before the record takes the page: the typed delay against the page's
+    // range ahead of any exchange, so that a number too large even for the
+    // field gets the page's text too.
     bool DelayInRange(int editId);
 };
