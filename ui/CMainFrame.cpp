@@ -294,13 +294,20 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     auto* manager = dynamic_cast<CQVXDocManager*>(GetDocumentManager());
     CQVXConfigurationView* view = manager ? manager->GetFormView() : nullptr;
     if (view && !view->MayRun(COperationEngine::Request::Close)) {
-        const bool closing = view->CurrentActivity() == COperationEngine::Activity::Closing;
+        const COperationEngine::Activity now = view->CurrentActivity();
         if (event.CanVeto()) {
             event.Veto();
             return;
         }
-        if (closing)
+        if (now == COperationEngine::Activity::Closing)
             return;
+        // A close that cannot be refused (the session ends) while the link
+        // waits for a reply: the view and its link are in that wait, so the
+        // window closes once the call has returned.
+        if (now == COperationEngine::Activity::LinkCall) {
+            view->CloseAfterLinkCall();
+            return;
+        }
     }
     event.Skip();
 }

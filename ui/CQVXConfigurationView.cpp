@@ -24,6 +24,7 @@
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/textentry.h>
+#include <wx/weakref.h>
 
 #include <gtk/gtk.h>
 
@@ -298,11 +299,22 @@ void CQVXConfigurationView::TellBusy(int message, bool sound)
 
 void CQVXConfigurationView::RunLaterCommand()
 {
-    const int command = std::exchange(m_nLaterCommand, 0);
-    if (command == 0 || !GetFrame())
+    wxWindow* frame = GetFrame();
+    if (!frame)
         return;
     // Not from inside the step or the reads that just ended: from the loop.
-    wxWindow* frame = GetFrame();
+    if (std::exchange(m_bLaterClose, false)) {
+        m_nLaterCommand = 0;
+        wxWeakRef<wxWindow> closing(frame);
+        CallAfter([closing] {
+            if (closing)
+                closing->Close(true);
+        });
+        return;
+    }
+    const int command = std::exchange(m_nLaterCommand, 0);
+    if (command == 0)
+        return;
     CallAfter([frame, command] {
         wxCommandEvent event(wxEVT_MENU, command);
         frame->GetEventHandler()->ProcessEvent(event);

@@ -108,6 +108,8 @@ public:
     // A command that came during a link call, run once the call has
     // returned (the last one of them); the gate asks again then.
     void RunAfterLinkCall(int command) { m_nLaterCommand = command; }
+    // A forced close that came during a link call, done once it has returned.
+    void CloseAfterLinkCall() { m_bLaterClose = true; }
     // The busy message of a command refused while an operation runs.
     void TellBusy(int message, bool sound);
 
@@ -192,6 +194,7 @@ private:
     COperationEngine* m_pComparison = nullptr;
     bool m_bComparisonStopped = false;
     int m_nLaterCommand = 0;
+    bool m_bLaterClose = false;
     bool m_bIdleLimited = false;
     bool m_bOpen = false;
     unsigned m_nClosePumpMs = 1000;

@@ -11,6 +11,7 @@
 
 #include <wx/filename.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <cstdio>
 
@@ -194,6 +195,31 @@ TEST_F(EndToEndTest, PortVanishingDuringMonitoringEndsInTheFailureMessage)
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
     EXPECT_EQ(m_boxes.Texts().back(), "Upload Failure!!!");
     EXPECT_EQ(View()->m_strProgramStatus, "Upload Failed");
+}
+
+TEST_F(EndToEndTest, ForcedCloseDuringALateReplyClosesOnceTheCallHasReturned)
+{
+    StartAndUpload();
+    // Every reply comes late, within the link's time-outs.
+    sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Delay, 0, 1, 300});
+    View()->OnMonitor();
+    // The session ends while the link waits for a reply: a close that
+    // cannot be refused, from inside the wait.
+    bool asked = false;
+    bool openAfterAsking = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (asked || !View() || !View()->m_link.InCall())
+            return;
+        asked = true;
+        Frame()->Close(true);
+        openAfterAsking = View() != nullptr && View()->m_link.InCall();
+    });
+    watch.Start(20);
+    ASSERT_TRUE(RunEventsUntil([&] { return asked && wxTopLevelWindows.empty(); }, 20000));
+    watch.Stop();
+    // The call went on to its reply, then the window closed.
+    EXPECT_TRUE(openAfterAsking);
 }
 
 TEST_F(EndToEndTest, SetIdentityWritesTheIdentityPoints)
