@@ -11,7 +11,9 @@
 
 #include <wx/filename.h>
 #include <wx/textctrl.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/toolbar.h>
 
 #include <cstdio>
 
@@ -44,6 +46,13 @@ std::vector<std::uint16_t> Points(const std::vector<WrittenPoint>& writes)
         points.push_back(write.point);
     return points;
 }
+
+}  // namespace
+
+// The command as the menu or the toolbar sends it, to the frame.
+void SendCommand(int id);
+
+namespace {
 
 class EndToEndTest : public SimulatedQvxProgram {
 protected:
@@ -222,6 +231,55 @@ TEST_F(EndToEndTest, ForcedCloseDuringALateReplyClosesOnceTheCallHasReturned)
     EXPECT_TRUE(openAfterAsking);
 }
 
+TEST_F(EndToEndTest, CommandsDuringALinkCallComeAgainOnceItHasReturned)
+{
+    StartAndUpload();
+    sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Delay, 0, 1, 200});
+    View()->OnMonitor();
+    // From inside the link's wait: the toolbar switch, which runs beside an
+    // operation, and Open, which an operation refuses with its message.
+    bool sent = false;
+    bool toolbarDuringCall = false;
+    std::size_t boxesDuringCall = 0;
+    const bool toolbarBefore = Frame()->m_wndToolBar->IsShown();
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (sent || !View()->m_link.InCall())
+            return;
+        sent = true;
+        SendCommand(ID_VIEW_TOOLBAR);
+        toolbarDuringCall = Frame()->m_wndToolBar->IsShown();
+        boxesDuringCall = m_boxes.boxes.size();
+        SendCommand(ID_FILE_OPEN);
+        boxesDuringCall = std::max(boxesDuringCall, m_boxes.boxes.size());
+    });
+    m_boxes.boxes.clear();
+    watch.Start(20);
+    ASSERT_TRUE(RunEventsUntil([&] { return sent && !m_boxes.boxes.empty(); }, 20000));
+    watch.Stop();
+    EXPECT_EQ(toolbarDuringCall, toolbarBefore);
+    EXPECT_EQ(boxesDuringCall, 0u);
+    // The last one of them came again after the call: Open's refusal.
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Must be idle to load a configuration file"});
+    EXPECT_EQ(View()->m_nOperation, OP_MONITOR);
+
+    // The enable rules give the gate's answers while monitoring runs.
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    bar->UpdateMenus();
+    EXPECT_FALSE(bar->IsEnabled(ID_FILE_OPEN));
+    EXPECT_FALSE(bar->IsEnabled(ID_TRANSFER_UPLOAD));
+    EXPECT_TRUE(bar->IsEnabled(ID_MONITORING_STOP));
+    EXPECT_TRUE(bar->IsEnabled(ID_MONITORING_LOG_CSV));
+    EXPECT_TRUE(bar->IsEnabled(ID_COMM_COM2));
+    EXPECT_TRUE(bar->IsEnabled(ID_HELP_MANUAL));
+    SendCommand(ID_STOP_BUTTON);
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    bar->UpdateMenus();
+    EXPECT_TRUE(bar->IsEnabled(ID_FILE_OPEN));
+    EXPECT_FALSE(bar->IsEnabled(ID_MONITORING_STOP));
+    EXPECT_FALSE(bar->IsEnabled(ID_MONITORING_LOG_CSV));
+}
+
 TEST_F(EndToEndTest, SetIdentityWritesTheIdentityPoints)
 {
     StartAndUpload();
@@ -269,7 +327,6 @@ TEST_F(EndToEndTest, PlvInformationWithPlv2DisabledAndNoHartToPlv1)
 
 }  // namespace
 
-// The command as the menu or the toolbar sends it, to the frame.
 void SendCommand(int id)
 {
     wxCommandEvent command(wxEVT_MENU, id);
