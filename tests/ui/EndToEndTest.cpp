@@ -5,6 +5,8 @@
 
 #include "engine/PointMap.h"
 #include "res/Resource.h"
+#include "ui/kit/TemplateBuilder.h"
+#include "ui/pages/CPageAlarms.h"
 #include "ui/pages/CPageHart.h"
 #include "ui/pages/CPagePLV1.h"
 #include "ui/pages/CPagePLV2.h"
@@ -163,6 +165,29 @@ TEST_F(EndToEndTest, DownloadWritesExactlyTheConfigurationPointsInOrder)
     EXPECT_FLOAT_EQ(sim->GetFloat(PT_MODBUS_PRESET), 12.5f);
     EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
     EXPECT_EQ(View()->m_strProgramStatus, "IDLE");
+}
+
+TEST_F(EndToEndTest, BadDelayAtDownloadIsToldOnceWithItsFieldAndNothingIsWritten)
+{
+    StartAndUpload();
+    ASSERT_TRUE(View()->m_sheet->SetActivePage(1));
+    auto* delay = dynamic_cast<wxTextCtrl*>(FindControl(View()->m_pageAlarms, IDC_ALARM1_DELAY));
+    ASSERT_NE(delay, nullptr);
+    delay->ChangeValue("9999");
+    const std::uint32_t deviceDelay = sim->GetValue(PT_ALARM1_DELAY);
+    sim->ClearReceivedFrames();
+    m_boxes.boxes.clear();
+    m_boxes.answer = [](const RecordedBox& box) { return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK; };
+    SendCommand(ID_TRANSFER_DOWNLOAD);
+    RunEventsFor(2000);
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{"Please verify you wish to download\rthe configuration to the QVX.",
+                                                         "Alarm delay must be within the range 0-120 seconds"}));
+    EXPECT_TRUE(Writes(sim->ReceivedFrames()).empty());
+    EXPECT_EQ(sim->GetValue(PT_ALARM1_DELAY), deviceDelay);
+    EXPECT_TRUE(View()->IsIdle());
+    EXPECT_EQ(View()->m_sheet->GetActivePage(), View()->m_pageAlarms);
+    EXPECT_EQ(wxWindow::FindFocus(), delay);
+    EXPECT_EQ(delay->GetValue(), "120");
 }
 
 TEST_F(EndToEndTest, FailureBetweenTheFlagWritesLeavesTheFlagAtOne)

@@ -49,7 +49,7 @@ void CPageAlarms::EnableIfIdle()
 
 bool CPageAlarms::CheckFields()
 {
-    return DelayInRange(IDC_ALARM1_DELAY) && DelayInRange(IDC_ALARM2_DELAY);
+    return DelayInRange(m_nDelay1, IDC_ALARM1_DELAY) && DelayInRange(m_nDelay2, IDC_ALARM2_DELAY);
 }
 
 void CPageAlarms::OnKillFocusDelay1()
@@ -62,7 +62,7 @@ void CPageAlarms::OnKillFocusDelay2()
     CheckDelay(m_nDelay2, IDC_ALARM2_DELAY);
 }
 
-bool CPageAlarms::DelayInRange(int editId)
+bool CPageAlarms::DelayInRange(std::uint8_t& delay, int editId)
 {
     auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(editId));
     long typed = 0;
@@ -70,6 +70,8 @@ bool CPageAlarms::DelayInRange(int editId)
         return true;
     PlayWarningSound();
     AfxMessageBox(IDS_DELAY_RANGE, MB_OK | MB_ICONEXCLAMATION);
+    // Narrowed as the check on leaving the field narrows it.
+    delay = kMaxDelay;
     edit->ChangeValue(wxString::Format("%u", unsigned{kMaxDelay}));
     FocusControl(editId);
     return false;

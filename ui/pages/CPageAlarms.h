@@ -40,5 +40,5 @@ private:
     // Before the record takes the page: the typed delay against the page's
     // range ahead of any exchange, so that a number too large even for the
     // field gets the page's text too.
-    bool DelayInRange(int editId);
+    bool DelayInRange(std::uint8_t& delay, int editId);
 };
