@@ -18,6 +18,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -230,6 +232,23 @@ TEST_F(FileCommandsTest, SaveAsOverAnExistingFileReplacesItAndTakesItsName)
     }
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"old.cfg already exists.\nDo you want to replace it?"});
     EXPECT_EQ(again.requests.size(), 2u);
+}
+
+// A FIFO chosen as the file to save into: the chooser's replace question is
+// answered yes, and the save then refuses it at once, saying what it is,
+// without waiting for a reader; the record stays modified.
+TEST_F(FileCommandsTest, SaveAsOntoAFifoIsRefusedWithoutWaitingAndSaysWhy)
+{
+    const std::string fifo = m_home + "/elsewhere/pipe.cfg";
+    fs::create_directories(m_home + "/elsewhere");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    doc->Modify(true);
+    FileDialogAnswers dialog({wxString::FromUTF8(fifo)});
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{fifo + ": it is a FIFO, not a regular file."});
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_home + "/elsewhere"), fs::directory_iterator()), 1);
 }
 
 struct BusyCase {
@@ -481,7 +500,8 @@ TEST_F(FileCommandsTest, ShortRecentFileLeavesAnUntitledRecordAndTheScreenAsItWa
     EXPECT_EQ(doc->GetPathName(), "");
     EXPECT_EQ(Title(), "Untitled - QVX Configuration");
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_NE(Manager()->GetHistoryFile(0), wxString::FromUTF8(path));
+    // The entry that does not open goes from the list.
+    EXPECT_EQ(Manager()->GetHistoryFilesCount(), 0u);
 
     m_boxes.boxes.clear();
     EXPECT_TRUE(Frame()->Close(false));
