@@ -95,9 +95,9 @@ void CQVXConfigurationDoc::Modify(bool modified)
 
 bool CQVXConfigurationDoc::OnCreate(const wxString& path, long flags)
 {
-    // A record begins as the default file, so every start of the program
-    // enters that file in the recent-file list.
-    SetPathName(DefaultConfigFile());
+    // A record begins as the default file; the recent-file list gets it
+    // only once it has been saved or opened.
+    SetPathName(DefaultConfigFile(), false);
     return wxDocument::OnCreate(path, flags);
 }
 

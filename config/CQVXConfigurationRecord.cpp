@@ -83,7 +83,7 @@ std::string FileErrorText(int err, const std::string& path, const std::string& n
         break;
     case EBUSY:
     case ETXTBSY:
-        text = "A sharing violation occurred while accessing %1.";
+        text = "Encountered a sharing violation while accessing %1.";
         break;
     default:
         break;

@@ -51,7 +51,7 @@ protected:
     void PlayWarningSound() override {}
     void UpdateStatusDisplay() override;
     // The record is the file's or the device's: there are no pages.
-    void PagesToRecord() override {}
+    bool PagesToRecord() override { return true; }
     void CheckRecord() override;
     bool RefreshPanel() override { return true; }
     void SetProgress(int percent) override;

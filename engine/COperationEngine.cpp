@@ -120,14 +120,18 @@ COperationEngine::Activity COperationEngine::CurrentActivity() const
     return IsIdle() ? Activity::Idle : Activity::Operation;
 }
 
-bool COperationEngine::MayRun(Request request) const
+bool COperationEngine::MayRun(Request request, Activity now) const
 {
-    const Activity now = CurrentActivity();
+    // A running operation's own flag (not only the activity): a Stop with
+    // nothing running would be left behind for an operation that never
+    // comes, and every later command would be refused.
+    const bool operating = m_nOperation != OP_IDLE && m_nOperation != OP_STOP;
     switch (request) {
     case Request::Start: return now == Activity::Idle;
-    // A Stop with nothing running would be left behind for an operation
-    // that never comes, and every later command would be refused.
-    case Request::Stop: return now != Activity::Closing && m_nOperation != OP_IDLE && m_nOperation != OP_STOP;
+    case Request::Stop: return (now == Activity::Operation || now == Activity::LinkCall) && operating;
+    case Request::Beside: return now == Activity::Idle || now == Activity::Operation || now == Activity::LinkCall;
+    case Request::Monitoring:
+        return (now == Activity::Operation || now == Activity::LinkCall) && m_nOperation == OP_MONITOR;
     case Request::Tick: return now != Activity::Closing && now != Activity::LinkCall;
     case Request::Close: return now == Activity::Idle;
     }
@@ -205,10 +209,11 @@ void COperationEngine::EndStopped()
         EndOperation(false);
         return;
     }
-    // Part of the configuration went to the device: that is no success.
+    // Part of the configuration went to the device: that is no success. The
+    // line itself was sound, so the indicator keeps what the last transfer
+    // reported.
     const bool download = stopped == OP_DOWNLOAD;
     m_strProgramStatus = ResString(download ? IDS_DOWNLOAD_FAILED : IDS_IDLE);
-    SetCommIndicator(CommBad);
     Box(download ? IDS_DOWNLOAD_STOPPED : IDS_IDENTITY_STOPPED, MB_OK | MB_ICONERROR);
     AbortOperation();
 }
@@ -288,15 +293,6 @@ void COperationEngine::PumpMessages(unsigned milliseconds)
 
 // Starting operations.
 
-bool COperationEngine::RefuseWhileBusy(int busyMessage)
-{
-    if (IsIdle())
-        return false;
-    PlayWarningSound();
-    Box(busyMessage, MB_OK | MB_ICONEXCLAMATION);
-    return true;
-}
-
 void COperationEngine::StartOperation(int operation, int statusText)
 {
     m_nOperation = operation;
@@ -319,9 +315,8 @@ void COperationEngine::StartStartupUpload()
 
 void COperationEngine::OnUpload()
 {
-    if (RefuseWhileBusy(IDS_BUSY_UPLOAD))
-        return;
-    if (Box(IDS_CONFIRM_UPLOAD, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    // The upload replaces the record: No is the default answer.
+    if (Box(IDS_CONFIRM_UPLOAD, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     SetBusyIndication(true);
     StartOperation(OP_UPLOAD, IDS_UPLOADING);
@@ -329,28 +324,28 @@ void COperationEngine::OnUpload()
 
 void COperationEngine::OnDownload()
 {
-    if (RefuseWhileBusy(IDS_BUSY_DOWNLOAD))
-        return;
     SetBusyIndication(true);
-    if (Box(IDS_CONFIRM_DOWNLOAD, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    // The download writes the device: No is the default answer.
+    if (Box(IDS_CONFIRM_DOWNLOAD, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         SetBusyIndication(false);
         return;
     }
-    PagesToRecord();
+    if (!PagesToRecord()) {
+        SetBusyIndication(false);
+        return;
+    }
     StartOperation(OP_DOWNLOAD, IDS_DOWNLOADING);
 }
 
 void COperationEngine::OnMonitor()
 {
-    if (RefuseWhileBusy(IDS_BUSY_MONITOR))
-        return;
     SetBusyIndication(true);
     StartOperation(OP_MONITOR, IDS_MONITORING);
 }
 
 void COperationEngine::OnStop()
 {
-    if (!MayRun(Request::Stop))
+    if (m_nOperation == OP_IDLE || m_nOperation == OP_STOP)
         return;
     // The running step or the pending delay is not cut short: the next tick ends.
     m_nStoppedOperation = m_nOperation;
@@ -370,8 +365,11 @@ bool COperationEngine::DownloadStart()
     m_bPLV1WasDisabled = Record().m_bPLV1Disabled;
     m_bPLV2WasDisabled = Record().m_bPLV2Disabled;
     g_nChannel = 0;
-    PagesToRecord();
-    return true;
+    if (PagesToRecord())
+        return true;
+    // Nothing was written yet.
+    m_strProgramStatus = ResString(IDS_IDLE);
+    return false;
 }
 
 bool COperationEngine::MonitorStart()

@@ -50,18 +50,24 @@ public:
     // with the device is under way.
     bool IsIdle() const { return m_nOperation == OP_IDLE && !m_bReadingPLVInformation && !m_bComparing; }
 
-    // What the program is doing now. Every command handler asks MayRun when
-    // it runs (not when its menu opened), and so do the close path and the
-    // timer: a menu opened during an operation may be used after it ended.
+    // What the program is doing now, and what may run in it. The window asks
+    // MayRun for every command as the command arrives, before any handler
+    // runs (ui/CommandGate.cpp holds the table of which request each command
+    // makes), and its enable rules ask the same; the close path and the
+    // timer ask it too. A menu opened during an operation may be used after
+    // it ended, so the answer is the one of the moment the command runs.
     enum class Activity { Idle, Operation, LinkCall, ModalBox, Closing };
     Activity CurrentActivity() const;
     enum class Request {
-        Start,   // a command that starts something: an operation, a file command, a dialog
-        Stop,    // Stop: only while an operation runs
-        Tick,    // the engine's timer
-        Close,   // closing the window and the program
+        Start,       // starts something: an operation, a file command, a dialog of the record
+        Stop,        // Stop: only while an operation runs
+        Beside,      // runs beside an operation too: the port choice, the windows that watch it, help
+        Monitoring,  // belongs to a running monitoring (Log to CSV)
+        Tick,        // the engine's timer
+        Close,       // closing the window and the program
     };
-    bool MayRun(Request request) const;
+    bool MayRun(Request request) const { return MayRun(request, CurrentActivity()); }
+    bool MayRun(Request request, Activity now) const;
     // From here on nothing runs: the close path has begun.
     void BeginClosing() { m_bClosing = true; }
     // The start-up upload's first tick waits until start-up has finished
@@ -179,7 +185,9 @@ protected:
     virtual void SetBusyIndication(bool busy) = 0;
     virtual void PlayWarningSound() = 0;
     virtual void UpdateStatusDisplay() = 0;
-    virtual void PagesToRecord() = 0;
+    // False when a page's check or conversion refused what is typed (it has
+    // told which field): nothing may go to the device then.
+    virtual bool PagesToRecord() = 0;
     virtual void CheckRecord() = 0;
     // The panel's controls loaded from their strings (a data exchange).
     virtual bool RefreshPanel() = 0;
@@ -202,8 +210,6 @@ protected:
     virtual void TellIncompleteDownload(const wxString& text);
 
 private:
-    // Starting an operation: the busy refusal, the question, the start.
-    bool RefuseWhileBusy(int busyMessage);
     void StartOperation(int operation, int statusText);
     // Hands the low byte of the current port to the link.
     void UsePort();

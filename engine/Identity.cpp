@@ -34,11 +34,6 @@ void PutPadded(char* field, const wxString& text, size_t count)
 
 void COperationEngine::OnSetIdentity()
 {
-    if (!IsIdle()) {
-        PlayWarningSound();
-        ShowMessageBox(ResString(IDS_BUSY_IDENTITY).utf8_string(), QVX_APP_NAME, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     CQVXConfigurationRecord& record = Record();
     CDeviceIdentity identity;
     identity.deviceId = static_cast<std::int32_t>(record.m_dwDeviceId);
@@ -62,8 +57,6 @@ void COperationEngine::OnSetIdentity()
 
 void COperationEngine::OnPLVInformation()
 {
-    if (!IsIdle())
-        return;
     // Busy while the reads run: no command may start transfers of its own
     // on the link meanwhile.
     m_bReadingPLVInformation = true;

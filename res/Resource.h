@@ -320,6 +320,8 @@ constexpr int IDS_COMPARE_DIFFER = 796;
 constexpr int IDS_LOG_CSV_FILTER = 797;
 constexpr int IDS_LOG_CSV_FAILED = 798;
 constexpr int IDS_COMPARE_FAILED = 799;
+constexpr int IDS_COMPARING = 940;   // the program status while Compare with Device reads
+constexpr int IDS_PORTS_MAP_TAKEN = 941;  // Serial Ports: Map with a number another port has
 
 // The command line's bench of ports: where a transfer failed and why, the
 // end of a stopped download, the summary and progress of several ports.

@@ -225,6 +225,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_CLI_NEXT_CYCLE, "next cycle in %1 s"},
     {IDS_CLI_NOT_BEGUN, "Stopped before this port's turn came: nothing was done on it."},
     {IDS_CLI_FAILED_AT_POINT, "The identity could not be read at point 0x%2%3."},
+    {IDS_COMPARING, "Comparing with Device"},
+    {IDS_PORTS_MAP_TAKEN, "COM %1 is mapped to %2.\nMap COM %1 to the chosen port instead?"},
     {IDS_CMDLINE_USAGE, "Usage: %1 [FILE.cfg]\n"
                         "       %1 --pdf OUT.pdf FILE.cfg\n"
                         "       %1 /p FILE.cfg\n"

@@ -6,6 +6,7 @@
 #include "res/StringTable.h"
 #include "res/Templates.h"
 #include "ui/CQVXConfigurationView.h"
+#include "ui/CommandGate.h"
 #include "ui/HistoryCommands.h"
 #include "ports/PortsFolder.h"
 #include "ports/UdevPortEnumerator.h"
@@ -257,6 +258,36 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
     event.Skip();
 }
 
+bool CMainFrame::ProcessEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_MENU && type != wxEVT_UPDATE_UI)
+        return wxDocParentFrame::ProcessEvent(event);
+    const int command = event.GetId();
+    auto* manager = dynamic_cast<CQVXDocManager*>(GetDocumentManager());
+    CQVXConfigurationView* view = manager ? manager->GetFormView() : nullptr;
+    // Before the view exists and after it closed, no command reaches the record.
+    if (!view || !IsWindowCommand(command))
+        return wxDocParentFrame::ProcessEvent(event);
+    if (type == wxEVT_UPDATE_UI) {
+        // The handlers set their check marks; the gate says what is enabled.
+        wxDocParentFrame::ProcessEvent(event);
+        static_cast<wxUpdateUIEvent&>(event).Enable(GateEnables(*view, command));
+        return true;
+    }
+    switch (AskGate(*view, command)) {
+    case GateAnswer::Run: return wxDocParentFrame::ProcessEvent(event);
+    case GateAnswer::Later: view->RunAfterLinkCall(command); break;
+    case GateAnswer::Tell: {
+        const CommandRule rule = RuleOf(command);
+        view->TellBusy(rule.busyMessage, rule.sound);
+        break;
+    }
+    case GateAnswer::Refuse: break;
+    }
+    return true;
+}
+
 void CMainFrame::OnClose(wxCloseEvent& event)
 {
     // The title bar's close button is not reliably greyed on every window
@@ -266,13 +297,20 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     auto* manager = dynamic_cast<CQVXDocManager*>(GetDocumentManager());
     CQVXConfigurationView* view = manager ? manager->GetFormView() : nullptr;
     if (view && !view->MayRun(COperationEngine::Request::Close)) {
-        const bool closing = view->CurrentActivity() == COperationEngine::Activity::Closing;
+        const COperationEngine::Activity now = view->CurrentActivity();
         if (event.CanVeto()) {
             event.Veto();
             return;
         }
-        if (closing)
+        if (now == COperationEngine::Activity::Closing)
             return;
+        // A close that cannot be refused (the session ends) while the link
+        // waits for a reply: the view and its link are in that wait, so the
+        // window closes once the call has returned.
+        if (now == COperationEngine::Activity::LinkCall) {
+            view->CloseAfterLinkCall();
+            return;
+        }
     }
     event.Skip();
 }

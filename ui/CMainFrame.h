@@ -42,6 +42,10 @@ public:
     // them, and each time GTK would build a style context to answer.
     wxVisualAttributes GetDefaultAttributes() const override;
 
+    // Every command of the window passes the gate (ui/CommandGate.h) before
+    // any handler runs, and its enable rule is the gate's answer.
+    bool ProcessEvent(wxEvent& event) override;
+
     wxStatusBar* m_wndStatusBar = nullptr;
     wxToolBar* m_wndToolBar = nullptr;
 

@@ -24,29 +24,19 @@
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/textentry.h>
+#include <wx/weakref.h>
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationView, wxView);
 
 wxBEGIN_EVENT_TABLE(CQVXConfigurationView, wxView)
     EVT_TIMER(wxID_ANY, CQVXConfigurationView::OnTimerEvent)
-    EVT_UPDATE_UI(ID_TRANSFER_UPLOAD, CQVXConfigurationView::OnUpdateIdleCommand)
-    EVT_UPDATE_UI(ID_UPLOAD_BUTTON, CQVXConfigurationView::OnUpdateIdleCommand)
-    EVT_UPDATE_UI(ID_TRANSFER_DOWNLOAD, CQVXConfigurationView::OnUpdateIdleCommand)
-    EVT_UPDATE_UI(ID_DOWNLOAD_BUTTON, CQVXConfigurationView::OnUpdateIdleCommand)
-    EVT_UPDATE_UI(ID_MONITORING_MONITOR, CQVXConfigurationView::OnUpdateIdleCommand)
-    EVT_UPDATE_UI(ID_MONITOR_BUTTON, CQVXConfigurationView::OnUpdateIdleCommand)
-    EVT_UPDATE_UI(ID_VIEW_PLV_INFORMATION, CQVXConfigurationView::OnUpdateIdleCommand)
-    EVT_UPDATE_UI(ID_TRANSFER_COMPARE, CQVXConfigurationView::OnUpdateIdleCommand)
-    EVT_UPDATE_UI(ID_MONITORING_LOG_CSV, CQVXConfigurationView::OnUpdateLogToCsv)
-    EVT_UPDATE_UI(ID_APP_EXIT, CQVXConfigurationView::OnUpdateIdleCommand)
-    EVT_UPDATE_UI(ID_MONITORING_STOP, CQVXConfigurationView::OnUpdateBusyCommand)
-    EVT_UPDATE_UI(ID_STOP_BUTTON, CQVXConfigurationView::OnUpdateBusyCommand)
     EVT_MENU(ID_TRANSFER_UPLOAD, CQVXConfigurationView::OnOperationCommand)
     EVT_MENU(ID_UPLOAD_BUTTON, CQVXConfigurationView::OnOperationCommand)
     EVT_MENU(ID_TRANSFER_DOWNLOAD, CQVXConfigurationView::OnOperationCommand)
@@ -301,10 +291,35 @@ bool CQVXConfigurationView::ModalBoxShowing() const
     return OpenModalDialogs() > 0;
 }
 
-bool CQVXConfigurationView::CommandsOff() const
+void CQVXConfigurationView::TellBusy(int message, bool sound)
 {
-    const Activity now = CurrentActivity();
-    return now == Activity::Closing || now == Activity::ModalBox;
+    if (sound)
+        PlayWarningSound();
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CQVXConfigurationView::RunLaterCommand()
+{
+    wxWindow* frame = GetFrame();
+    if (!frame)
+        return;
+    // Not from inside the step or the reads that just ended: from the loop.
+    if (std::exchange(m_bLaterClose, false)) {
+        m_nLaterCommand = 0;
+        wxWeakRef<wxWindow> closing(frame);
+        CallAfter([closing] {
+            if (closing)
+                closing->Close(true);
+        });
+        return;
+    }
+    const int command = std::exchange(m_nLaterCommand, 0);
+    if (command == 0)
+        return;
+    CallAfter([frame, command] {
+        wxCommandEvent event(wxEVT_MENU, command);
+        frame->GetEventHandler()->ProcessEvent(event);
+    });
 }
 
 void CQVXConfigurationView::DoDataExchange(CDataExchange* pDX)
@@ -397,6 +412,7 @@ void CQVXConfigurationView::OnTimerEvent(wxTimerEvent& event)
 {
     OnTimer(static_cast<unsigned>(event.GetId()));
     LimitIdleWhileBusy();
+    RunLaterCommand();
 }
 
 void CQVXConfigurationView::LimitIdleWhileBusy()
@@ -461,22 +477,9 @@ void CQVXConfigurationView::ShowPLVInformation(const wxString& plv1, const wxStr
     dialog.DoModal();
 }
 
-void CQVXConfigurationView::OnUpdateIdleCommand(wxUpdateUIEvent& event)
-{
-    event.Enable(IsIdle());
-}
-
-void CQVXConfigurationView::OnUpdateBusyCommand(wxUpdateUIEvent& event)
-{
-    event.Enable(m_nOperation != OP_IDLE);
-}
-
 void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
 {
-    // The commands' own rules (the busy refusals, Stop only while an
-    // operation runs) are asked by the engine as each command runs.
-    if (CommandsOff())
-        return;
+    // The frame's gate has let the command through.
     switch (event.GetId()) {
     case ID_TRANSFER_UPLOAD:
     case ID_UPLOAD_BUTTON: OnUpload(); break;
@@ -485,9 +488,18 @@ void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
     case ID_MONITORING_MONITOR:
     case ID_MONITOR_BUTTON: OnMonitor(); break;
     case ID_MONITORING_STOP:
-    case ID_STOP_BUTTON: OnStop(); break;
+    case ID_STOP_BUTTON:
+        if (m_pComparison) {
+            m_bComparisonStopped = true;
+            m_pComparison->OnStop();
+        } else
+            OnStop();
+        break;
     case ID_TRANSFER_SET_IDENTITY: OnSetIdentity(); break;
-    case ID_VIEW_PLV_INFORMATION: OnPLVInformation(); break;
+    case ID_VIEW_PLV_INFORMATION:
+        OnPLVInformation();
+        RunLaterCommand();
+        break;
     default: break;
     }
     LimitIdleWhileBusy();
@@ -495,8 +507,6 @@ void CQVXConfigurationView::OnOperationCommand(wxCommandEvent& event)
 
 void CQVXConfigurationView::OnHelpManual(wxCommandEvent&)
 {
-    if (CommandsOff())
-        return;
     OpenUserManual();
 }
 
@@ -518,8 +528,6 @@ void CQVXConfigurationView::OnEditCommand(wxCommandEvent& event)
 
 void CQVXConfigurationView::OnHelpTarnwell(wxCommandEvent&)
 {
-    if (CommandsOff())
-        return;
     CDialogTarnwell dialog;
     dialog.DoModal();
 }

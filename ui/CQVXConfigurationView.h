@@ -57,7 +57,7 @@ public:
     bool IsIdle() const override { return COperationEngine::IsIdle(); }
 
     // Record and screen (ui/RecordTransfers.cpp).
-    void PagesToRecord() override;
+    bool PagesToRecord() override;
     void UpdateStatusDisplay() override;
     void RecordToPages();
     void CheckRecord() override;
@@ -72,6 +72,8 @@ public:
     void OnFileSaveAs();
     bool SaveModified();
     bool DoFileSave();
+    // Save and Save As: the record under path, in the recent-file list once written.
+    void SaveTo(const wxString& path);
     // Whether the pages show something other than the record held when it
     // was last opened, saved, uploaded or downloaded; moves nothing.
     bool PagesDiffer();
@@ -102,6 +104,15 @@ public:
     void OnCompareWithDevice();
     void OnLogToCsv();
     bool IsLogging() const { return m_monitorLog != nullptr; }
+    bool IsComparing() const { return m_bComparing; }
+
+    // A command that came during a link call, run once the call has
+    // returned (the last one of them); the gate asks again then.
+    void RunAfterLinkCall(int command) { m_nLaterCommand = command; }
+    // A forced close that came during a link call, done once it has returned.
+    void CloseAfterLinkCall() { m_bLaterClose = true; }
+    // The busy message of a command refused while an operation runs.
+    void TellBusy(int message, bool sound);
 
     // The engine's timer.
     void SetTimer(unsigned milliseconds) override;
@@ -139,7 +150,9 @@ protected:
     int SelectedPLVPage() const override;
     bool EditIdentity(CDeviceIdentity& identity) override;
     void ShowPLVInformation(const wxString& plv1, const wxString& plv2) override;
-    bool LinkCallRunning() const override { return m_link.InCall(); }
+    // The comparison's reads run with a link of their own, in one call from
+    // the window's side.
+    bool LinkCallRunning() const override { return m_link.InCall() || m_bComparing; }
     bool ModalBoxShowing() const override;
     void RecordMatchesDevice() override;
 
@@ -155,10 +168,10 @@ private:
     void ConfigureLink();
 
     void OnTimerEvent(wxTimerEvent& event);
+    // The command held during the link call, sent again through the gate.
+    void RunLaterCommand();
     // Fewer idle and update-UI passes while an operation runs.
     void LimitIdleWhileBusy();
-    void OnUpdateIdleCommand(wxUpdateUIEvent& event);
-    void OnUpdateBusyCommand(wxUpdateUIEvent& event);
     void OnOperationCommand(wxCommandEvent& event);
     void OnHelpManual(wxCommandEvent& event);
     void OnHelpTarnwell(wxCommandEvent& event);
@@ -166,7 +179,6 @@ private:
     void OnFilePrint(wxCommandEvent& event);
     void OnFilePrintPreview(wxCommandEvent& event);
     void OnEditCommand(wxCommandEvent& event);
-    void OnUpdateLogToCsv(wxUpdateUIEvent& event);
     void OnDeviceCommand(wxCommandEvent& event);
     // Appends the cycle just ended to the log, and closes it when the
     // monitoring has ended.
@@ -178,13 +190,15 @@ private:
     void OnFormDestroyed(wxWindowDestroyEvent& event);
     // Nothing points into the form any more.
     void ForgetForm();
-    // Commands that come while a box is up or the window closes do nothing.
-    bool CommandsOff() const;
-
     wxPanel* m_pForm = nullptr;
     CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;
+    // The comparison's reads while they run: Stop goes to them.
+    COperationEngine* m_pComparison = nullptr;
+    bool m_bComparisonStopped = false;
+    int m_nLaterCommand = 0;
+    bool m_bLaterClose = false;
     std::unique_ptr<CVeskTraceReader> m_traceProbe;  // asked for the trace file's problem
     std::string m_toldTraceProblem;
     bool m_bIdleLimited = false;

@@ -187,12 +187,6 @@ bool CQVXDocManager::OpenRecentFile(size_t n)
         return false;
     CQVXConfigurationDoc* doc = view->GetDocument();
     const wxString path = GetHistoryFile(n);
-    // A record being uploaded or downloaded must not change under the
-    // operation: the list keeps the rule of File Open.
-    if (!view->IsIdle()) {
-        AfxMessageBox(IDS_IDLE_TO_LOAD, MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
     if (!doc->OnSaveModified())
         return false;
 

@@ -21,41 +21,43 @@
 
 void CQVXConfigurationView::OnDeviceCommand(wxCommandEvent& event)
 {
-    if (CommandsOff())
-        return;
     if (event.GetId() == ID_TRANSFER_COMPARE)
         OnCompareWithDevice();
     else
         OnLogToCsv();
 }
 
-void CQVXConfigurationView::OnUpdateLogToCsv(wxUpdateUIEvent& event)
-{
-    event.Enable(m_nOperation == OP_MONITOR && !m_monitorLog);
-}
-
 void CQVXConfigurationView::OnCompareWithDevice()
 {
-    if (!MayRun(Request::Start))
-        return;
     // The configuration a Download would send now: the pages as they stand.
     const CQVXConfigurationRecord shown = PagesAsShown();
     // Busy while the reads run: no command may start transfers of its own
-    // on the link meanwhile. The bar shows the reads' progress.
-    m_bComparing = true;
-    SetBusyIndication(true);
+    // on the link meanwhile, and Stop goes to the reads. The panel says what
+    // runs, the bar shows the reads' progress.
     CHeadlessHost device(g_nCommPort);
     device.m_historyOperation = HistoryOperation::Compare;
     device.correctRecord = false;
     device.progress = [this](int percent, const wxString&, const wxString&) { SetProgress(percent); };
+    m_bComparing = true;
+    m_bComparisonStopped = false;
+    m_pComparison = &device;
+    SetBusyIndication(true);
+    m_strProgramStatus = ResString(IDS_COMPARING);
+    SetCommIndicator(CommIdle);
     // The Upload's steps without its question.
     device.StartStartupUpload();
     device.Run();
-    SetProgress(0);
+    m_pComparison = nullptr;
     m_bComparing = false;
+    SetProgress(0);
+    // A failure has been reported in the Upload's words, and the panel keeps
+    // them as an Upload's failure leaves them; a Stop or the end is idle.
+    const bool failed = device.Failed();
+    m_strProgramStatus = failed ? device.m_strProgramStatus : ResString(IDS_IDLE);
+    SetCommIndicator(failed ? CommBad : CommIdle);
     SetBusyIndication(false);
-    // A failure has been reported in the Upload's words.
-    if (device.Failed())
+    RunLaterCommand();
+    if (failed || m_bComparisonStopped)
         return;
 
     CDialogCompareDevice dialog;
@@ -75,8 +77,6 @@ void CQVXConfigurationView::OnCompareWithDevice()
 
 void CQVXConfigurationView::OnLogToCsv()
 {
-    if (m_nOperation != OP_MONITOR || m_monitorLog)
-        return;
     FileDialogRequest request;
     request.open = false;
     request.title = PromptTooltip(ID_MONITORING_LOG_CSV);

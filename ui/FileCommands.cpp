@@ -27,27 +27,20 @@ void CQVXConfigurationView::OnFileCommand(wxCommandEvent& event)
 
 void CQVXConfigurationView::OnFileNew()
 {
-    if (!IsIdle()) {
-        AfxMessageBox(IDS_IDLE_TO_LOAD, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     if (AfxMessageBox(IDS_CONFIRM_NEW, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     if (!SaveModified())
         return;
     CQVXConfigurationDoc* doc = GetDocument();
     doc->SetDefaults();
-    doc->SetPathName(DefaultConfigFile());
+    // Not a file yet: the recent-file list gets it once it is saved.
+    doc->SetPathName(DefaultConfigFile(), false);
     RecordReplaced();
     UpdateStatusDisplay();
 }
 
 void CQVXConfigurationView::OnFileOpen()
 {
-    if (!IsIdle()) {
-        AfxMessageBox(IDS_IDLE_TO_LOAD, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     if (AfxMessageBox(IDS_CONFIRM_OPEN, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     if (!SaveModified())
@@ -68,39 +61,38 @@ void CQVXConfigurationView::OnFileOpen()
 
 void CQVXConfigurationView::OnFileSave()
 {
-    if (!IsIdle()) {
-        AfxMessageBox(IDS_IDLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     CreateDataFolders();
     CQVXConfigurationDoc* doc = GetDocument();
     if (!doc->GetPathName().empty()) {
         PagesToRecord();
-        doc->DoSaveDocument(doc->GetPathName());
+        SaveTo(doc->GetPathName());
         return;
     }
     CFileDialog dialog(CFileDialog::Save, ResString(IDS_CFG_PATTERN), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
     PagesToRecord();
-    doc->SetPathName(dialog.GetPathName());
-    doc->DoSaveDocument(doc->GetPathName());
+    SaveTo(dialog.GetPathName());
 }
 
 void CQVXConfigurationView::OnFileSaveAs()
 {
-    if (!IsIdle()) {
-        AfxMessageBox(IDS_IDLE_TO_SAVE, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     CreateDataFolders();
     CFileDialog dialog(CFileDialog::Save, wxString(), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
     PagesToRecord();
+    SaveTo(dialog.GetPathName());
+}
+
+void CQVXConfigurationView::SaveTo(const wxString& path)
+{
+    // The record takes the chosen name even when the write fails; the
+    // recent-file list only a file that was written.
     CQVXConfigurationDoc* doc = GetDocument();
-    doc->SetPathName(dialog.GetPathName());
-    doc->DoSaveDocument(doc->GetPathName());
+    doc->SetPathName(path, false);
+    if (doc->DoSaveDocument(doc->GetPathName()))
+        GetDocumentManager()->AddFileToHistory(doc->GetPathName());
 }
 
 bool CQVXConfigurationView::SaveModified()

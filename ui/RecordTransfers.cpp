@@ -82,18 +82,22 @@ void RefreshShowingPage(CQVXConfigurationView& view)
 
 }  // namespace
 
-void CQVXConfigurationView::PagesToRecord()
+bool CQVXConfigurationView::PagesToRecord()
 {
     if (!m_sheet)
-        return;
+        return true;
 
-    // A conversion that fails here has shown its message and left that
-    // page's members as they were; the record is filled all the same.
+    // A check or conversion that fails here has shown its message, with the
+    // focus in its field, and left that page's members as they were; the
+    // record is filled all the same (Save and Print take it so), and the
+    // answer tells a Download to send nothing.
+    bool taken = true;
     if (CPropertyPage* page = m_sheet->GetActivePage())
-        page->UpdateData(true);
-    UpdateData(true);
+        taken = page->CheckFields() && page->UpdateData(true);
+    taken = UpdateData(true) && taken;
     PageMembersToRecord();
     CheckRecord();
+    return taken;
 }
 
 bool CQVXConfigurationView::PagesDiffer()

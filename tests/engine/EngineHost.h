@@ -72,7 +72,12 @@ protected:
         m_strPLV2Status.clear();
         ComposeStatusTexts();
     }
-    void PagesToRecord() override { ++pagesTaken; }
+    bool PagesToRecord() override
+    {
+        ++pagesTaken;
+        return pagesTakeable;
+    }
+    bool pagesTakeable = true;
     void CheckRecord() override { ++checks; }
     bool RefreshPanel() override { return true; }
     void SetProgress(int percent) override { progress.push_back(percent); }

@@ -275,26 +275,34 @@ TEST_F(OperationsTest, SwitchingThePageDuringAPassAbandonsIt)
     EXPECT_FALSE(host.m_bPLV1ValuesValid);
 }
 
-TEST_F(OperationsTest, CommandsWhileBusyAreRefusedWithSoundAndTheirMessage)
+TEST_F(OperationsTest, WhatMayRunInEachActivity)
 {
-    host.OnMonitor();
+    using A = COperationEngine::Activity;
+    using R = COperationEngine::Request;
+    const A activities[] = {A::Idle, A::Operation, A::LinkCall, A::ModalBox, A::Closing};
+    // Per request, the answer in each activity above, with monitoring running
+    // (the idle column asks with nothing running).
     const struct {
-        void (COperationEngine::*command)();
-        const char* message;
+        R request;
+        const char* name;
+        bool answers[5];
     } cases[] = {
-        {&COperationEngine::OnUpload, "Must be idle before uploading."},
-        {&COperationEngine::OnDownload, "Must be idle before downloading."},
-        {&COperationEngine::OnMonitor, "Must be idle before monitoring."},
-        {&COperationEngine::OnSetIdentity, "Must be idle before setting Device ID."},
+        {R::Start, "start", {true, false, false, false, false}},
+        {R::Stop, "stop", {false, true, true, false, false}},
+        {R::Beside, "beside", {true, true, true, false, false}},
+        {R::Monitoring, "monitoring", {false, true, true, false, false}},
+        {R::Tick, "tick", {true, true, false, true, false}},
+        {R::Close, "close", {true, false, false, false, false}},
     };
-    int sounds = 0;
-    for (const auto& c : cases) {
-        (host.*c.command)();
-        EXPECT_EQ(host.sounds, ++sounds);
-        EXPECT_EQ(Texts().back(), c.message);
-        EXPECT_EQ(host.boxes.boxes.back().type, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_EQ(host.m_nOperation, OP_MONITOR);
-    }
+    for (const auto& c : cases)
+        for (size_t i = 0; i < std::size(activities); ++i) {
+            SCOPED_TRACE(std::string(c.name) + " in activity " + std::to_string(i));
+            host.m_nOperation = activities[i] == A::Idle ? OP_IDLE : OP_MONITOR;
+            EXPECT_EQ(host.MayRun(c.request, activities[i]), c.answers[i]);
+        }
+    // A Stop already given leaves nothing more to stop.
+    host.m_nOperation = OP_STOP;
+    EXPECT_FALSE(host.MayRun(R::Stop, A::Operation));
 }
 
 TEST_F(OperationsTest, NoToTheQuestionStartsNothing)
@@ -405,17 +413,18 @@ TEST_F(OperationsTest, PlvInformationCountsAsBusyWhileItsReadsRun)
 {
     host.device.points[PT_PLV_IDENTITY + 1] = {26, 1, 0, 1, 2, 9, 0x28};
     bool idleDuringReads = true;
+    bool startable = false;
     host.device.during = [&](std::uint16_t) {
         idleDuringReads = idleDuringReads && host.IsIdle();
         // A command arriving while the link waits is refused.
-        host.OnUpload();
+        startable = startable || host.MayRun(COperationEngine::Request::Start);
     };
     host.OnPLVInformation();
     EXPECT_FALSE(idleDuringReads);
     EXPECT_TRUE(host.IsIdle());
     EXPECT_EQ(host.m_nOperation, OP_IDLE);
     EXPECT_EQ(host.armed, -1);
-    EXPECT_EQ(Texts().front(), "Must be idle before uploading.");
+    EXPECT_FALSE(startable);
     EXPECT_THAT(host.busy, ElementsAre(true, false));
 }
 

@@ -6,11 +6,14 @@
 
 #include "engine/PointMap.h"
 #include "res/Resource.h"
+#include "ui/CMainFrame.h"
 #include "ui/kit/TemplateBuilder.h"
 
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <gmock/gmock.h>
 
@@ -90,6 +93,52 @@ TEST_F(DeviceComparisonTest, CompareListsTheDifferingFieldsAndChangesNothing)
     // Reads only.
     for (const auto& frame : sim->ReceivedFrames())
         EXPECT_EQ(frame[0] & 0x80, 0);
+}
+
+TEST_F(DeviceComparisonTest, ThePanelSaysWhatTheComparisonDoesAndStopEndsIt)
+{
+    StartAndUpload();
+    // Late replies, so that the reads take a while.
+    sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Delay, 0, 1, 100});
+    bool dialogShown = false;
+    ModalScript script([&](wxDialog* dialog) {
+        dialogShown = true;
+        ClickButton(dialog, wxID_OK);
+    });
+    wxString statusDuring;
+    bool stopEnabled = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!statusDuring.empty() || sim->RequestCount(PT_DEVICE_STATUS) < 2)
+            return;
+        statusDuring = View()->m_strProgramStatus;
+        wxMenuBar* bar = Frame()->GetMenuBar();
+        bar->UpdateMenus();
+        stopEnabled = bar->IsEnabled(ID_MONITORING_STOP);
+        wxCommandEvent stop(wxEVT_MENU, ID_STOP_BUTTON);
+        Frame()->GetEventHandler()->ProcessEvent(stop);
+    });
+    const unsigned before = sim->RequestCount(PT_DEVICE_STATUS);
+    watch.Start(20);
+    View()->OnCompareWithDevice();
+    watch.Stop();
+    EXPECT_GT(sim->RequestCount(PT_DEVICE_STATUS), before);
+    EXPECT_EQ(statusDuring, "Comparing with Device");
+    EXPECT_TRUE(stopEnabled);
+    // Stopped: no comparison is shown, the reads ended early, all is idle.
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(sim->RequestCount(PT_MODBUS_PRESET), 1u);
+    EXPECT_EQ(View()->m_strProgramStatus, "IDLE");
+    EXPECT_TRUE(View()->IsIdle());
+
+    // A failure stays on the panel in the Upload's words.
+    sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Silence});
+    m_boxes.boxes.clear();
+    View()->OnCompareWithDevice();
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(m_boxes.Texts().back(), "Upload Failure!!!");
+    EXPECT_EQ(View()->m_strProgramStatus, "Upload Failed");
+    EXPECT_EQ(View()->m_strCommStatus, "Bad Communication");
 }
 
 TEST_F(DeviceComparisonTest, LogToCsvWritesACompleteRowPerCycleAndOneForTheFailure)

@@ -5,12 +5,17 @@
 
 #include "engine/PointMap.h"
 #include "res/Resource.h"
+#include "ui/kit/TemplateBuilder.h"
+#include "ui/pages/CPageAlarms.h"
 #include "ui/pages/CPageHart.h"
 #include "ui/pages/CPagePLV1.h"
 #include "ui/pages/CPagePLV2.h"
 
 #include <wx/filename.h>
 #include <wx/textctrl.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +51,13 @@ std::vector<std::uint16_t> Points(const std::vector<WrittenPoint>& writes)
         points.push_back(write.point);
     return points;
 }
+
+}  // namespace
+
+// The command as the menu or the toolbar sends it, to the frame.
+void SendCommand(int id);
+
+namespace {
 
 class EndToEndTest : public SimulatedQvxProgram {
 protected:
@@ -174,6 +186,29 @@ TEST_F(EndToEndTest, DownloadWritesExactlyTheConfigurationPointsInOrder)
     EXPECT_EQ(View()->m_strProgramStatus, "IDLE");
 }
 
+TEST_F(EndToEndTest, BadDelayAtDownloadIsToldOnceWithItsFieldAndNothingIsWritten)
+{
+    StartAndUpload();
+    ASSERT_TRUE(View()->m_sheet->SetActivePage(1));
+    auto* delay = dynamic_cast<wxTextCtrl*>(FindControl(View()->m_pageAlarms, IDC_ALARM1_DELAY));
+    ASSERT_NE(delay, nullptr);
+    delay->ChangeValue("9999");
+    const std::uint32_t deviceDelay = sim->GetValue(PT_ALARM1_DELAY);
+    sim->ClearReceivedFrames();
+    m_boxes.boxes.clear();
+    m_boxes.answer = [](const RecordedBox& box) { return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK; };
+    SendCommand(ID_TRANSFER_DOWNLOAD);
+    RunEventsFor(2000);
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{"Please verify you wish to download\rthe configuration to the QVX.",
+                                                         "Alarm delay must be within the range 0-120 seconds"}));
+    EXPECT_TRUE(Writes(sim->ReceivedFrames()).empty());
+    EXPECT_EQ(sim->GetValue(PT_ALARM1_DELAY), deviceDelay);
+    EXPECT_TRUE(View()->IsIdle());
+    EXPECT_EQ(View()->m_sheet->GetActivePage(), View()->m_pageAlarms);
+    EXPECT_EQ(wxWindow::FindFocus(), delay);
+    EXPECT_EQ(delay->GetValue(), "120");
+}
+
 TEST_F(EndToEndTest, FailureBetweenTheFlagWritesLeavesTheFlagAtOne)
 {
     StartAndUpload();
@@ -213,6 +248,80 @@ TEST_F(EndToEndTest, PortVanishingDuringMonitoringEndsInTheFailureMessage)
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
     EXPECT_EQ(m_boxes.Texts().back(), "Upload Failure!!!");
     EXPECT_EQ(View()->m_strProgramStatus, "Upload Failed");
+}
+
+TEST_F(EndToEndTest, ForcedCloseDuringALateReplyClosesOnceTheCallHasReturned)
+{
+    StartAndUpload();
+    // Every reply comes late, within the link's time-outs.
+    sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Delay, 0, 1, 300});
+    View()->OnMonitor();
+    // The session ends while the link waits for a reply: a close that
+    // cannot be refused, from inside the wait.
+    bool asked = false;
+    bool openAfterAsking = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (asked || !View() || !View()->m_link.InCall())
+            return;
+        asked = true;
+        Frame()->Close(true);
+        openAfterAsking = View() != nullptr && View()->m_link.InCall();
+    });
+    watch.Start(20);
+    ASSERT_TRUE(RunEventsUntil([&] { return asked && wxTopLevelWindows.empty(); }, 20000));
+    watch.Stop();
+    // The call went on to its reply, then the window closed.
+    EXPECT_TRUE(openAfterAsking);
+}
+
+TEST_F(EndToEndTest, CommandsDuringALinkCallComeAgainOnceItHasReturned)
+{
+    StartAndUpload();
+    sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Delay, 0, 1, 200});
+    View()->OnMonitor();
+    // From inside the link's wait: the toolbar switch, which runs beside an
+    // operation, and Open, which an operation refuses with its message.
+    bool sent = false;
+    bool toolbarDuringCall = false;
+    std::size_t boxesDuringCall = 0;
+    const bool toolbarBefore = Frame()->m_wndToolBar->IsShown();
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (sent || !View()->m_link.InCall())
+            return;
+        sent = true;
+        SendCommand(ID_VIEW_TOOLBAR);
+        toolbarDuringCall = Frame()->m_wndToolBar->IsShown();
+        boxesDuringCall = m_boxes.boxes.size();
+        SendCommand(ID_FILE_OPEN);
+        boxesDuringCall = std::max(boxesDuringCall, m_boxes.boxes.size());
+    });
+    m_boxes.boxes.clear();
+    watch.Start(20);
+    ASSERT_TRUE(RunEventsUntil([&] { return sent && !m_boxes.boxes.empty(); }, 20000));
+    watch.Stop();
+    EXPECT_EQ(toolbarDuringCall, toolbarBefore);
+    EXPECT_EQ(boxesDuringCall, 0u);
+    // The last one of them came again after the call: Open's refusal.
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Must be idle to load a configuration file"});
+    EXPECT_EQ(View()->m_nOperation, OP_MONITOR);
+
+    // The enable rules give the gate's answers while monitoring runs.
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    bar->UpdateMenus();
+    EXPECT_FALSE(bar->IsEnabled(ID_FILE_OPEN));
+    EXPECT_FALSE(bar->IsEnabled(ID_TRANSFER_UPLOAD));
+    EXPECT_TRUE(bar->IsEnabled(ID_MONITORING_STOP));
+    EXPECT_TRUE(bar->IsEnabled(ID_MONITORING_LOG_CSV));
+    EXPECT_TRUE(bar->IsEnabled(ID_COMM_COM2));
+    EXPECT_TRUE(bar->IsEnabled(ID_HELP_MANUAL));
+    SendCommand(ID_STOP_BUTTON);
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    bar->UpdateMenus();
+    EXPECT_TRUE(bar->IsEnabled(ID_FILE_OPEN));
+    EXPECT_FALSE(bar->IsEnabled(ID_MONITORING_STOP));
+    EXPECT_FALSE(bar->IsEnabled(ID_MONITORING_LOG_CSV));
 }
 
 TEST_F(EndToEndTest, SetIdentityWritesTheIdentityPoints)
@@ -262,7 +371,6 @@ TEST_F(EndToEndTest, PlvInformationWithPlv2DisabledAndNoHartToPlv1)
 
 }  // namespace
 
-// The command as the menu or the toolbar sends it, to the frame.
 void SendCommand(int id)
 {
     wxCommandEvent command(wxEVT_MENU, id);
@@ -319,7 +427,7 @@ TEST_F(EndToEndTest, DownloadStoppedPartWayEndsAsAFailureThatSaysSo)
         {"halfway", STEP_WRITE_ALARMS,
          {confirm, "The Download was stopped part-way: the QVX holds an incomplete configuration.\n"
                    "Run the Download again before the QVX is used."},
-         "Download Failed", "Bad Communication", 1},
+         "Download Failed", "Communication OK", 1},
     };
     StartAndUpload();
     for (const StoppedDownloadCase& c : cases) {

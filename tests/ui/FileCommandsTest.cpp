@@ -94,11 +94,26 @@ protected:
     CQVXConfigurationDoc* doc = nullptr;
 };
 
-TEST_F(FileCommandsTest, StartLeavesThePathEmptyAndEntersTheDefaultFileInTheList)
+TEST_F(FileCommandsTest, TheRecentFileListHoldsOnlyFilesOpenedOrWritten)
 {
     EXPECT_EQ(doc->GetPathName(), "");
     EXPECT_EQ(Title(), "Untitled - QVX Configuration");
-    ASSERT_GE(Manager()->GetHistoryFilesCount(), 1u);
+    EXPECT_EQ(Manager()->GetHistoryFilesCount(), 0u);
+    {
+        BoxAnswers answers(m_boxes, {IDYES});
+        Command(ID_FILE_NEW);
+    }
+    EXPECT_EQ(Manager()->GetHistoryFilesCount(), 0u);
+    // A save that fails enters nothing: the data folder is a file here.
+    fs::remove_all(DataFolder().utf8_string());
+    WriteFile(DataFolder().utf8_string(), {1});
+    Command(ID_FILE_SAVE);
+    EXPECT_EQ(Manager()->GetHistoryFilesCount(), 0u);
+    fs::remove(DataFolder().utf8_string());
+    m_boxes.boxes.clear();
+    Command(ID_FILE_SAVE);
+    ASSERT_TRUE(m_boxes.boxes.empty()) << m_boxes.Texts().front();
+    ASSERT_EQ(Manager()->GetHistoryFilesCount(), 1u);
     EXPECT_EQ(Manager()->GetHistoryFile(0), DefaultConfigFile());
 }
 
@@ -486,7 +501,8 @@ TEST_F(FileCommandsTest, ShortRecentFileLeavesAnUntitledRecordAndTheScreenAsItWa
     EXPECT_EQ(doc->GetPathName(), "");
     EXPECT_EQ(Title(), "Untitled - QVX Configuration");
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_NE(Manager()->GetHistoryFile(0), wxString::FromUTF8(path));
+    // The entry that does not open goes from the list.
+    EXPECT_EQ(Manager()->GetHistoryFilesCount(), 0u);
 
     m_boxes.boxes.clear();
     EXPECT_TRUE(Frame()->Close(false));

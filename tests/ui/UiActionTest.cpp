@@ -85,6 +85,30 @@ TEST_F(UiActionTest, ComXFromTheMenuTakesTheTypedPortAndChecksComX)
     EXPECT_FALSE(bar->IsChecked(ID_COMM_COM1));
 }
 
+TEST_F(UiActionTest, EscapeInTheIdentityDialogSetsNothing)
+{
+    const std::uint32_t deviceId = View()->GetDocument()->m_dwDeviceId;
+    bool dialogShown = false;
+    ModalScript script([&](wxDialog* dialog) {
+        dialogShown = true;
+        PointAt(dialog);
+        // A new identity typed, then Escape.
+        FindControl(dialog, IDC_ID_DEVICE_ID)->SetFocus();
+        RunEventsFor(100);
+        m_input.Text("4711");
+        m_input.Char(WXK_ESCAPE);
+    });
+    View()->CallAfter([this] {
+        wxCommandEvent command(wxEVT_MENU, ID_TRANSFER_SET_IDENTITY);
+        Frame()->GetEventHandler()->ProcessEvent(command);
+    });
+    EXPECT_TRUE(RunEventsUntil([&] { return dialogShown; }, 5000));
+    RunEventsFor(1000);
+    EXPECT_TRUE(View()->IsIdle());
+    EXPECT_FALSE(View()->IsTimerArmed());
+    EXPECT_EQ(View()->GetDocument()->m_dwDeviceId, deviceId);
+}
+
 TEST_F(UiActionTest, TagBoxTakesEightCharactersInUpperCase)
 {
     auto* tag = dynamic_cast<wxTextCtrl*>(FindControl(View()->GetForm(), IDC_TAG));

@@ -117,6 +117,7 @@ void CDialogSerialPorts::RefreshPorts()
     m_rows = BuildPortTable(m_ports.Enumerate(), ReadMappings(PortsDirectory()));
     if (!m_list)
         return;
+    m_bRefilling = true;
     m_list->Freeze();
     m_list->DeleteAllItems();
     for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -130,6 +131,7 @@ void CDialogSerialPorts::RefreshPorts()
             m_list->Select(item);
     }
     m_list->Thaw();
+    m_bRefilling = false;
     UpdateButtons();
 }
 
@@ -153,9 +155,10 @@ void CDialogSerialPorts::UpdateButtons()
 
 void CDialogSerialPorts::OnChosen(wxListEvent&)
 {
-    // A mapped port offers its number, so that Map keeps it.
+    // A mapped port offers its number, so that Map keeps it; the list's own
+    // refill chooses nothing, and a number typed stays.
     const int row = Selected();
-    if (row >= 0 && !m_rows[static_cast<size_t>(row)].coms.empty()) {
+    if (!m_bRefilling && row >= 0 && !m_rows[static_cast<size_t>(row)].coms.empty()) {
         m_nTyped = m_rows[static_cast<size_t>(row)].coms.front();
         m_spin->SetValue(static_cast<int>(m_nTyped));
         m_edit->ChangeValue(wxString::Format("%u", m_nTyped));
@@ -178,6 +181,7 @@ void CDialogSerialPorts::OnMap()
     if (row < 0 || !UpdateData(true))
         return;
     const SerialPort port = m_rows[static_cast<size_t>(row)].port;
+    const unsigned com = m_nTyped;
     // The list may be older than the machine: a port gone since is not mapped.
     RefreshPorts();
     const auto still = std::find_if(m_rows.begin(), m_rows.end(),
@@ -186,16 +190,28 @@ void CDialogSerialPorts::OnMap()
         AfxMessageBox(IDS_PORTS_MAP_STALE, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // The number another port has is taken from it only when the user says so.
+    const auto holder = std::find_if(m_rows.begin(), m_rows.end(), [&](const PortRow& r) {
+        return KeyOf(r.port) != KeyOf(port) && std::find(r.coms.begin(), r.coms.end(), com) != r.coms.end();
+    });
+    if (holder != m_rows.end()) {
+        const wxString number = wxString::Format("%u", com);
+        const wxString other = PortName(holder->port).empty() ? U(holder->port.byId) : PortName(holder->port);
+        if (AfxMessageBox(FormatResString(IDS_PORTS_MAP_TAKEN, number, other),
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
     const std::string name =
         port.kind == SerialPort::Kind::Other || port.kind == SerialPort::Kind::Network ? port.device : StableName(port);
-    if (const int error = MapPort(PortsDirectory(), m_nTyped, name); error != 0) {
-        AfxMessageBox(FormatResString(IDS_PORTS_MAP_FAILED, wxString::Format("%u", m_nTyped),
+    if (const int error = MapPort(PortsDirectory(), com, name); error != 0) {
+        AfxMessageBox(FormatResString(IDS_PORTS_MAP_FAILED, wxString::Format("%u", com),
                                       PortsDirectory().empty() ? ResString(IDS_PORTS_NO_FOLDER)
                                                                : wxString::FromUTF8(std::strerror(error))),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_nPort = m_nTyped;
+    m_nPort = com;
+    m_nTyped = com;
     RefreshPorts();
 }
 

@@ -57,4 +57,6 @@ private:
     IPortEnumerator& m_ports;
     std::vector<PortRow> m_rows;
     unsigned m_nTyped = 1;
+    // The list is being filled again: a selection made then is no choice.
+    bool m_bRefilling = false;
 };

@@ -73,7 +73,7 @@ int CFileDialog::DoModal()
             // GTK asked about overwriting the name as it was typed. Anything
             // at the name counts (a FIFO too): the save says what it is.
             if (m_kind == Save && file.Exists() &&
-                AfxMessageBox(FormatResString(IDS_ASK_TO_REPLACE, file.GetFullName()), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                AfxMessageBox(FormatResString(IDS_ASK_TO_REPLACE, file.GetFullName()), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
                 continue;
         }
         if (m_bCreatePrompt && !file.Exists() &&

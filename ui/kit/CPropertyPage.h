@@ -46,6 +46,10 @@ public:
     bool CreatePage();
     virtual bool OnSetActive();
     virtual bool OnKillActive();
+    // The page's own checks of what is typed, before the record takes it;
+    // the first field found wrong has its box and the focus, and false
+    // stops the action.
+    virtual bool CheckFields() { return true; }
 
 protected:
     // Window creation: builds the template's controls. Pages that make

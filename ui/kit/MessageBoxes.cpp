@@ -51,6 +51,16 @@ long DialogStyle(unsigned type)
     return style;
 }
 
+int EscapeAnswer(unsigned type)
+{
+    switch (type & 0xF) {
+    case MB_YESNO: return wxID_NO;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL: return wxID_CANCEL;
+    default: return wxID_OK;
+    }
+}
+
 int AnswerOf(int result)
 {
     switch (result) {
@@ -71,6 +81,10 @@ void InstallMessageDialogs()
         wxWindow* owner = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
         wxGenericMessageDialog dialog(owner, ToNativeLineEnds(wxString::FromUTF8(text)),
                                       wxString::FromUTF8(caption), DialogStyle(type) | wxCENTRE);
+        // Escape and the title bar's close button answer as the way out:
+        // without this wx takes the affirmative button for them in a box
+        // with no Cancel, and a question that writes would be answered Yes.
+        dialog.SetEscapeId(EscapeAnswer(type));
         return AnswerOf(dialog.ShowModal());
     });
 }

@@ -3,6 +3,8 @@
 #include "res/Resource.h"
 #include "ui/kit/MessageBoxes.h"
 
+#include <wx/textctrl.h>
+
 namespace {
 
 constexpr std::uint8_t kMaxDelay = 120;   // seconds
@@ -45,6 +47,11 @@ void CPageAlarms::EnableIfIdle()
     Enable(IsIdle());
 }
 
+bool CPageAlarms::CheckFields()
+{
+    return DelayInRange(m_nDelay1, IDC_ALARM1_DELAY) && DelayInRange(m_nDelay2, IDC_ALARM2_DELAY);
+}
+
 void CPageAlarms::OnKillFocusDelay1()
 {
     CheckDelay(m_nDelay1, IDC_ALARM1_DELAY);
@@ -53,6 +60,21 @@ void CPageAlarms::OnKillFocusDelay1()
 void CPageAlarms::OnKillFocusDelay2()
 {
     CheckDelay(m_nDelay2, IDC_ALARM2_DELAY);
+}
+
+bool CPageAlarms::DelayInRange(std::uint8_t& delay, int editId)
+{
+    auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(editId));
+    long typed = 0;
+    if (!edit || !edit->GetValue().Strip(wxString::both).ToLong(&typed) || typed <= kMaxDelay)
+        return true;
+    PlayWarningSound();
+    AfxMessageBox(IDS_DELAY_RANGE, MB_OK | MB_ICONEXCLAMATION);
+    // Narrowed as the check on leaving the field narrows it.
+    delay = kMaxDelay;
+    edit->ChangeValue(wxString::Format("%u", unsigned{kMaxDelay}));
+    FocusControl(editId);
+    return false;
 }
 
 void CPageAlarms::CheckDelay(std::uint8_t& delay, int editId)

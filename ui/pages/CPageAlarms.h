@@ -19,6 +19,7 @@ public:
     void OnKillFocusDelay2();
 
     bool OnSetActive() override;
+    bool CheckFields() override;
 
     int m_bFailSafe1 = 0;
     int m_bFailSafe2 = 0;
@@ -36,4 +37,8 @@ protected:
 
 private:
     void CheckDelay(std::uint8_t& delay, int editId);
+    // Before the record takes the page: the typed delay against the page's
+    // range ahead of any exchange, so that a number too large even for the
+    // field gets the page's text too.
+    bool DelayInRange(std::uint8_t& delay, int editId);
 };

@@ -186,8 +186,6 @@ bool CQVXConfigurationView::PrintReport(bool prompt, const wxString& printerName
     // Once, before the print dialog: the boxes of the transfer come up here
     // rather than from inside GTK's printing. While an operation runs the
     // record is printed as it stands: the operation owns it.
-    if (CommandsOff())
-        return false;
     if (IsIdle())
         PagesToRecord();
 
@@ -227,8 +225,6 @@ wxFrame* CQVXConfigurationView::PreviewReport()
     // Once, before the page is drawn: the boxes of the transfer come up now,
     // not from the preview's drawing, which runs again on every zoom. While
     // an operation runs the record is shown as it stands.
-    if (CommandsOff())
-        return nullptr;
     if (IsIdle())
         PagesToRecord();
     wxPrintDialogData data(GetDocumentManager()->GetPageSetupDialogData().GetPrintData());

@@ -1,6 +1,7 @@
 // Communications, Serial Ports: the dialog's list on a fixed machine and its
 // updates as adapters come and go, mapping and unmapping, and the status
 // bar's notice when the program's adapter goes or comes back.
+#include "tests/ui/ScriptedAnswers.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "engine/Globals.h"
@@ -176,6 +177,45 @@ TEST_F(SerialPortsTest, AddNetworkPortMapsAnAddressThatRemoveMappingTakesAwayAga
                                                         "tcp://HOST:PORT (an IPv6 address in brackets)."});
     EXPECT_EQ(removed.size(), 3u);
     EXPECT_FALSE(fs::exists(fs::symlink_status(ports + "/com7")));
+    EXPECT_EQ(g_nCommPort, 7u);
+}
+
+TEST_F(SerialPortsTest, MapWithTheNumberOfAnotherPortAsksFirst)
+{
+    const std::string byId1 = UsbAdapter("ttyUSB1", "Q9").byId;
+    BoxAnswers answers(m_boxes, {IDNO, IDYES});
+    ModalScript script([&](wxDialog* dialog) {
+        auto* list = dynamic_cast<wxListView*>(dialog->FindWindow(IDC_PORTS_LIST));
+        list->Select(1);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->ChangeValue("1");
+            ClickButton(dialog, IDC_PORTS_MAP);
+        }
+        ClickButton(dialog, wxID_OK);
+    });
+    g_nCommPort = 1;
+    OpenSerialPorts();
+    const std::string question = "COM 1 is mapped to " + pty + ".\nMap COM 1 to the chosen port instead?";
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(m_boxes.boxes[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    // No left the entry; Yes moved it.
+    EXPECT_EQ(fs::read_symlink(ports + "/com1").string(), byId1);
+    EXPECT_EQ(g_nCommPort, 1u);
+}
+
+TEST_F(SerialPortsTest, MapOnAMappedPortTakesTheNumberTyped)
+{
+    ModalScript script([&](wxDialog* dialog) {
+        // The program's port, the pty's row, is chosen: its number is offered.
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->ChangeValue("7");
+        ClickButton(dialog, IDC_PORTS_MAP);
+        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->GetValue(), "7");
+        ClickButton(dialog, wxID_OK);
+    });
+    g_nCommPort = 1;
+    OpenSerialPorts();
+    EXPECT_TRUE(m_boxes.boxes.empty());
+    EXPECT_EQ(fs::read_symlink(ports + "/com7").string(), pty);
     EXPECT_EQ(g_nCommPort, 7u);
 }
 
