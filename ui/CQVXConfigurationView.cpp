@@ -18,6 +18,7 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/gauge.h>
@@ -206,18 +207,7 @@ void CQVXConfigurationView::OnInitialUpdate()
 {
     UpdateData(false);
 
-    // The frame takes the form's size, bars around it, and cannot be made
-    // smaller than that, unless the screen itself is smaller: then the
-    // frame fits the screen and the form scrolls.
-    wxFrame* frame = wxStaticCast(GetFrame(), wxFrame);
-    frame->SetClientSize(TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)));
-    frame->Layout();
-    const wxRect screen = wxDisplay(frame).GetClientArea();
-    const wxSize whole = frame->GetSize();
-    const wxSize fitting(std::min(whole.x, screen.width), std::min(whole.y, screen.height));
-    frame->SetMinSize(fitting);
-    if (fitting != whole)
-        frame->SetSize(fitting);
+    FitFrameToScreen();
 
     // The sheet covers the placeholder's rectangle.
     if (wxWindow* placeholder = FindControl(m_pForm, IDC_SHEET_PLACEHOLDER))
@@ -225,6 +215,31 @@ void CQVXConfigurationView::OnInitialUpdate()
     m_sheet->Show();
 
     UpdateStatusDisplay();
+}
+
+void CQVXConfigurationView::FitFrameToScreen()
+{
+    // The frame takes the form's size, bars around it, where the screen's
+    // work area has room for it; else it opens as large as the work area
+    // and the form scrolls. Made smaller by hand, it keeps the form's whole
+    // width, with room for a vertical scroll bar (so only the height
+    // scrolls, and the window need not widen when it starts to), and the
+    // height of the panel's status boxes: a laptop's short screen still
+    // holds the whole window, title bar and status bar included.
+    wxFrame* frame = wxStaticCast(GetFrame(), wxFrame);
+    const DialogTemplate& form = *FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
+    const wxSize formSize = TemplateClientSize(form);
+    frame->SetClientSize(formSize);
+    frame->Layout();
+    const wxRect screen = wxDisplay(frame).GetClientArea();
+    const wxSize whole = frame->GetSize();
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, frame);
+    const int shortest = whole.y - formSize.y + MeasureDialogUnits(DesktopFont()).Y(kMinFormHeightDlu);
+    const wxSize least(std::min(whole.x + scrollBar, screen.width), std::min(shortest, screen.height));
+    frame->SetMinSize(least);
+    const wxSize opening(least.x, std::min(whole.y, screen.height));
+    if (opening != whole)
+        frame->SetSize(opening);
 }
 
 void CQVXConfigurationView::OnChangeFilename()

@@ -43,6 +43,11 @@ public:
     // Framework hooks.
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnInitialUpdate();
+    // Sizes the frame for the screen's work area and sets its minimum size.
+    void FitFrameToScreen();
+    // The least height of the form the frame keeps in view: the panel's
+    // status boxes and the top of the sheet's page.
+    static constexpr int kMinFormHeightDlu = 190;
     void OnUpdate(wxView* sender, wxObject* hint) override;
     void OnDraw(wxDC*) override {}
     void OnChangeFilename() override;

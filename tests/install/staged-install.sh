@@ -89,6 +89,29 @@ for _ in $(seq 100); do
 done
 [ -e "$ports/com1" ] || fail "the staged simulator made no port"
 
+# A clone's build tree as ./run.sh registers it, for its own run in a file of
+# the build folder, then the clone deleted: nothing of the user's names it.
+clone=$work/clone
+mkdir -p "$clone/build/lib"
+cp "$build/lib/libvesk_com.so" "$clone/build/lib/"
+"${user_env[@]}" VESK_COM_REGISTRY="$clone/build/vesk_com-classes.reg" \
+    "$prefix/bin/vesk-regsvr" "$clone/build/lib/libvesk_com.so" >"$work/regsvr.out" 2>&1 ||
+    { cat "$work/regsvr.out" >&2; fail "run.sh's registration failed"; }
+[ -f "$clone/build/vesk_com-classes.reg" ] || fail "run.sh's registration is not in the build folder"
+rm -rf "$clone"
+# A clone registered for the user's whole account, as earlier versions of
+# ./run.sh did, then deleted: -u of the path that is gone takes it away.
+mkdir -p "$clone/build/lib"
+cp "$build/lib/libvesk_com.so" "$clone/build/lib/"
+"${user_env[@]}" "$prefix/bin/vesk-regsvr" "$clone/build/lib/libvesk_com.so" >"$work/regsvr.out" 2>&1 ||
+    { cat "$work/regsvr.out" >&2; fail "the user's registration failed"; }
+rm -rf "$clone"
+"${user_env[@]}" "$prefix/bin/vesk-regsvr" -u "$clone/build/lib/libvesk_com.so" >"$work/regsvr.out" 2>&1 ||
+    { cat "$work/regsvr.out" >&2; fail "vesk-regsvr -u of the deleted clone's library failed"; }
+if grep -qF "$clone" "$home/.local/share/vesk_com/classes.reg"; then
+    fail "the user's registrations still name the deleted clone"
+fi
+
 cd "$elsewhere"
 "${user_env[@]}" "$prefix/bin/qvx-configuration" >"$work/program.out" 2>&1 &
 program=$!
@@ -120,7 +143,9 @@ wait "$program" || status=$?
 [ "$status" = 0 ] || { cat "$work/program.out" >&2; fail "the staged program exited with $status"; }
 # wxFileConfig writes the key's space as "\ ".
 grep -qE '^Comm\\? Port=1$' "$home/.config/Tarnwell/QVX Configuration.conf" || fail "the program's exit wrote no settings"
-[ ! -e "$home/.local/share/vesk_com/classes.reg" ] || fail "the program needed a registration of the user's"
+if grep -qF InprocServer32 "$home/.local/share/vesk_com/classes.reg"; then
+    fail "the program needed a registration of the user's"
+fi
 kill -TERM "$sim"
 status=0
 wait "$sim" || status=$?

@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -194,16 +195,19 @@ TEST_F(MainWindowTest, FrameClientAreaIsExactlyTheForm)
 {
     const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
     EXPECT_EQ(view->GetForm()->GetSize(), TemplateClientSize(*form));
-    EXPECT_EQ(Frame()->GetClientSize(), TemplateClientSize(*form));
+    // As tall as the form, and as wide with room for a vertical scroll bar.
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, Frame());
+    EXPECT_EQ(Frame()->GetClientSize(), TemplateClientSize(*form) + wxSize(scrollBar, 0));
     wxWindow* placeholder = FindControl(view->GetForm(), IDC_SHEET_PLACEHOLDER);
     EXPECT_FALSE(placeholder->IsShown());
     EXPECT_EQ(view->m_sheet->GetRect(), placeholder->GetRect());
     EXPECT_EQ(view->m_sheet->GetPageCount(), 3u);
 }
 
-// The frame cannot be made smaller than the whole form; a larger frame
-// keeps the form whole in its middle; where the screen is too small for
-// the whole form, the form scrolls.
+// The frame cannot be made narrower than the whole form, and made shorter
+// the form scrolls up and down only; a larger frame keeps the form whole in
+// its middle; where the screen is too small for the whole form, the form
+// scrolls both ways.
 TEST_F(MainWindowTest, FormStaysWholeCentredInALargerFrameAndScrollsInASmallerOne)
 {
     Frame()->Show();
@@ -212,10 +216,16 @@ TEST_F(MainWindowTest, FormStaysWholeCentredInALargerFrameAndScrollsInASmallerOn
     auto* scroller = dynamic_cast<wxScrolledWindow*>(form->GetParent());
     ASSERT_NE(scroller, nullptr);
     const wxSize whole = Frame()->GetSize();
-    EXPECT_EQ(Frame()->GetMinSize(), whole);
+    const wxSize least = Frame()->GetMinSize();
+    EXPECT_EQ(least.x, whole.x);
+    EXPECT_LT(least.y, whole.y * 2 / 3);
     Frame()->SetSize(whole.x - 200, whole.y - 200);
     RunEventsFor(100);
-    EXPECT_EQ(Frame()->GetSize(), whole);
+    EXPECT_EQ(Frame()->GetSize(), wxSize(whole.x, whole.y - 200));
+    EXPECT_EQ(scroller->GetVirtualSize(), form->GetSize());
+    EXPECT_LE(scroller->GetVirtualSize().x, scroller->GetClientSize().x);
+    EXPECT_GT(scroller->GetVirtualSize().y, scroller->GetClientSize().y);
+    Frame()->SetSize(whole);
 
     Frame()->SetSize(whole.x + 160, whole.y + 80);
     RunEventsFor(200);
