@@ -215,6 +215,7 @@ constexpr int IDS_FAIL_HOLD = 251;              // 251-253: Hold Last Value, Pre
 constexpr int IDS_PLV1_OK = 255;
 constexpr int IDS_PLV2_OK = 256;
 constexpr int IDS_MANUAL_FAILED = 257;
+constexpr int IDS_MANUAL_NO_PDF_VIEWER = 840;  // after 257 when no program opens PDF files
 constexpr int IDS_IDLE_TO_LOAD = 258;
 constexpr int IDS_CONFIRM_NEW = 259;
 constexpr int IDS_IDLE_TO_SAVE = 260;

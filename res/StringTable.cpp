@@ -90,6 +90,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_PLV1_OK, "PLV 1 OK"},
     {IDS_PLV2_OK, "PLV 2 OK"},
     {IDS_MANUAL_FAILED, "The QVX User Manual could not be opened."},
+    {IDS_MANUAL_NO_PDF_VIEWER, "No program for PDF files is installed. Install a PDF viewer, for example:\n"
+                               "    sudo apt install evince"},
     {IDS_IDLE_TO_LOAD, "Must be idle to load a configuration file"},
     {IDS_CONFIRM_NEW, "This action will delete all settings and set defaults\nDo you want to continue?"},
     {IDS_IDLE_TO_SAVE, "Must be idle to save a configuration file"},

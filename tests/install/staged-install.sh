@@ -51,6 +51,13 @@ grep -qxF "@=\"$libdir/vesk_com/libvesk_com.so\"" "$prefix/share/vesk_com/classe
 if grep -qF "$work" "$prefix/share/vesk_com/classes.reg"; then fail "the registration records the staging folder"; fi
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
+# The .cfg file type: shared-mime-info reads it, and the desktop entry opens it.
+mime=application/x-qvx-configuration
+[ -f "$prefix/share/mime/packages/$id.xml" ] || fail "the .cfg file type is not installed"
+update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log" >&2; fail "update-mime-database"; }
+grep -qxF "30:$mime:*.cfg" "$prefix/share/mime/globs2" || fail "the file type has no *.cfg name"
+grep -qxF "MimeType=$mime;" "$prefix/share/applications/$id.desktop" || fail "the desktop entry opens no .cfg file"
+grep -qxF "StartupWMClass=$id" "$prefix/share/applications/$id.desktop" || fail "StartupWMClass is not $id"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
     { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
 
@@ -132,6 +139,11 @@ for _ in $(seq 300); do
 done
 [ "$requests" -ge 40 ] || { tail -n 5 "$work/sim.log" >&2; fail "the staged program sent $requests requests, not an upload"; }
 grep -q '^qvx-sim: tx' "$work/sim.log" || fail "the simulator never answered"
+
+# The window carries the desktop entry's ID as its X class.
+window=$(xwininfo -root -tree | awk '/"Untitled - QVX Configuration"/ { print $1; exit }')
+[ -n "$window" ] || fail "the staged program's window is not on the screen"
+xprop -id "$window" WM_CLASS | grep -qF "\"$id\"" || fail "the window's class is not $id: $(xprop -id "$window" WM_CLASS)"
 
 "$close_window" "$program" || fail "the staged program shows no window to close"
 status=0
