@@ -246,7 +246,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_TRACE_PAUSE, "&Pause"},
     {IDS_TRACE_RESUME, "&Resume"},
     {IDS_TRACE_CLEAR, "&Clear"},
-    {IDS_TRACE_SAVE, "&Save as Text..."},
+    {IDS_TRACE_SAVE, "&Save as Text…"},
     {IDS_TRACE_COLUMNS, "Time (s)"},
     {IDS_TRACE_COLUMNS + 1, "Port"},
     {IDS_TRACE_COLUMNS + 2, "Direction"},

@@ -416,8 +416,8 @@ TEST_F(FileCommandsTest, RecentFilesStandWhereThePlaceholderStands)
     };
     while (Manager()->GetHistoryFilesCount() > 0)
         Manager()->RemoveFileFromHistory(0);
-    const std::vector<std::string> head = {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-",
-                                           "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-"};
+    const std::vector<std::string> head = {"&New\tCtrl+N", "&Open…\tCtrl+O", "&Save\tCtrl+S", "Save &As…", "-",
+                                           "&Print…\tCtrl+P", "Print Pre&view", "P&rint Setup…", "-"};
     auto expected = [&head](std::vector<std::string> entries) {
         std::vector<std::string> items = head;
         items.insert(items.end(), entries.begin(), entries.end());

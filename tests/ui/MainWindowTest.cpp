@@ -160,8 +160,8 @@ TEST_F(MainWindowTest, MenuHasNoSetIdentityAndTheDesignedTitles)
     ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 4u);
     EXPECT_EQ(bar->GetMenu(2)->FindItemByPosition(1)->GetId(), ID_TRANSFER_DOWNLOAD);
     EXPECT_TRUE(bar->GetMenu(2)->FindItemByPosition(2)->IsSeparator());
-    EXPECT_EQ(bar->GetMenu(2)->FindItemByPosition(3)->GetItemLabelText(), "Compare with Device...");
-    EXPECT_EQ(bar->GetMenu(4)->FindItemByPosition(3)->GetItemLabelText(), "Log to CSV...");
+    EXPECT_EQ(bar->GetMenu(2)->FindItemByPosition(3)->GetItemLabelText(), wxString::FromUTF8("Compare with Device…"));
+    EXPECT_EQ(bar->GetMenu(4)->FindItemByPosition(3)->GetItemLabelText(), wxString::FromUTF8("Log to CSV…"));
     EXPECT_EQ(bar->FindItem(ID_FILE_NEW)->GetHelp(), "Set Default Configuration");
     EXPECT_EQ(Frame()->GetToolBar()->GetToolShortHelp(ID_MONITOR_BUTTON), "Monitor");
     EXPECT_EQ(Frame()->GetToolBar()->GetToolLongHelp(ID_MONITOR_BUTTON), "Monitor HART variables ");
