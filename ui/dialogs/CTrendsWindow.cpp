@@ -26,7 +26,9 @@ namespace {
 constexpr char kWindowName[] = "QVXTrends";
 constexpr int kPollMs = 500;
 constexpr double kSpans[] = {60, 600, 3600};
-constexpr int kDefaultSpan = 1;
+// A new window has only the samples it takes from now on, so it opens on the
+// shortest span and widens as they outgrow it, until a span is chosen.
+constexpr int kDefaultSpan = 0;
 
 // A square of the channel's colour as high as the text beside it, on the
 // theme's base colour and rimmed in its text colour, so that it stands out
@@ -121,7 +123,10 @@ CTrendsWindow::CTrendsWindow(wxWindow* parent, EngineSource engine)
     SetMinClientSize(panel->GetBestSize());
     SetClientSize(panel->GetBestSize() + wxSize(plot.x, 0));
 
-    m_span->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { SetSpan(e.GetSelection()); });
+    m_span->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
+        m_bSpanChosen = true;
+        SetSpan(e.GetSelection());
+    });
     m_autoscale->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { SetAutoscale(e.IsChecked()); });
     all->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         for (int k = 0; k < 16; ++k)
@@ -158,6 +163,12 @@ void CTrendsWindow::Poll(double now)
             m_values[k]->SetLabel(std::isfinite(values[k]) ? wxString::Format("%.3f", values[k]) : wxString("NaN"));
     }
     const auto& samples = m_history.Samples(m_plv);
+    if (!m_bSpanChosen && !samples.empty())
+        for (int choice = m_span->GetSelection(); choice < 2; ++choice)
+            if (samples.back().time - samples.front().time > kSpans[choice]) {
+                SetSpan(choice + 1);
+                break;
+            }
     m_chart->SetSamples(&samples);
     // The time axis moves on only while monitoring; stopped, the chart holds still.
     m_chart->SetNow(monitoring || samples.empty() ? now : samples.back().time);
@@ -177,6 +188,11 @@ void CTrendsWindow::ShowState()
     text.Replace("%2", wxString::Format("%zu", samples.size()));
     text.Replace("%3", wxDateTime(time_t(samples.front().time)).Format("%H:%M:%S"));
     m_state->SetLabel(text);
+}
+
+int CTrendsWindow::Span() const
+{
+    return m_span->GetSelection();
 }
 
 void CTrendsWindow::SetSpan(int choice)

@@ -33,8 +33,10 @@ public:
     // Takes a sample when the engine finished a pass since the last look
     // (the timer calls it), at `now` (seconds, wall clock); repaints.
     void Poll(double now);
-    // 0, 1, 2: the last 1, 10 or 60 minutes.
+    // 0, 1, 2: the last 1, 10 or 60 minutes. The window opens on the first
+    // and widens as its samples outgrow it, until a span is chosen.
     void SetSpan(int choice);
+    int Span() const;
     void SetAutoscale(bool on);
     void ShowChannel(int channel, bool shown);
 
@@ -53,6 +55,7 @@ private:
     int m_plv = 1;
     CStripChart* m_chart = nullptr;
     wxChoice* m_span = nullptr;
+    bool m_bSpanChosen = false;
     wxCheckBox* m_autoscale = nullptr;
     wxCheckBox* m_channels[16] = {};
     wxStaticText* m_values[16] = {};
