@@ -279,8 +279,9 @@ TEST_F(TraceAndTrendsPictures, TrendsAfterMonitoring)
     View()->OnMonitor();
     RunEventsFor(ms);
     // More than a minute of samples widened the span the window opened on.
-    if (ms > 65000)
+    if (ms > 65000) {
         EXPECT_EQ(trends->Span(), 1);
+    }
     trends->ShowChannel(7, false);
     trends->SetSpan(0);
     Capture(trends, m_dir + "/trends-1-minute.png");
