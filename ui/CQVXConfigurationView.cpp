@@ -142,9 +142,9 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     if (!frame || !form)
         return false;
     SetFrame(frame);
-    // The form keeps its template's size inside a scrolled window that fills
-    // the frame: centred when the frame is larger, scrolled when the screen
-    // is too small for the whole form.
+    // The form fills a scrolled window that fills the frame: a larger frame
+    // gives the room to the sheet and its channel grid, a smaller one
+    // scrolls the form at its template's size.
     auto* scroller = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, TemplateClientSize(*form),
                                           wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL | wxBORDER_NONE);
     m_pForm = new wxPanel(scroller, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
@@ -153,10 +153,12 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     m_pLamp = CCommLamp::Gather(m_pForm, kLamps);
     m_pForm->SetClientSize(TemplateClientSize(*form));
     m_pForm->SetMinSize(m_pForm->GetSize());
+    m_pForm->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        PlaceSheet();
+    });
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->AddStretchSpacer();
-    column->Add(m_pForm, wxSizerFlags().CentreHorizontal());
-    column->AddStretchSpacer();
+    column->Add(m_pForm, wxSizerFlags(1).Expand());
     scroller->SetSizer(column);
     scroller->SetScrollRate(8, 8);
     // Bars that stay while they are needed, not GTK's overlay that shows only
@@ -209,12 +211,25 @@ void CQVXConfigurationView::OnInitialUpdate()
 
     FitFrameToScreen();
 
-    // The sheet covers the placeholder's rectangle.
-    if (wxWindow* placeholder = FindControl(m_pForm, IDC_SHEET_PLACEHOLDER))
-        m_sheet->SetSize(placeholder->GetRect());
+    PlaceSheet();
     m_sheet->Show();
 
     UpdateStatusDisplay();
+}
+
+void CQVXConfigurationView::PlaceSheet()
+{
+    // The sheet covers the placeholder's rectangle, grown by the room the
+    // form has beyond its template; the status panel keeps its place.
+    wxWindow* placeholder = m_pForm ? FindControl(m_pForm, IDC_SHEET_PLACEHOLDER) : nullptr;
+    if (!m_sheet || !placeholder)
+        return;
+    const wxSize room = m_pForm->GetSize() - TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM));
+    const wxSize extra(std::max(0, room.x), std::max(0, room.y));
+    const wxRect place = placeholder->GetRect();
+    m_sheet->SetSize(place.x, place.y, place.width + extra.x, place.height + extra.y);
+    if (m_pageHart)
+        m_pageHart->StretchBy(extra);
 }
 
 void CQVXConfigurationView::FitFrameToScreen()

@@ -45,6 +45,8 @@ public:
     void OnInitialUpdate();
     // Sizes the frame for the screen's work area and sets its minimum size.
     void FitFrameToScreen();
+    // Lays the sheet over its placeholder, with the form's extra room.
+    void PlaceSheet();
     // The least height of the form the frame keeps in view: the panel's
     // status boxes and the top of the sheet's page.
     static constexpr int kMinFormHeightDlu = 190;

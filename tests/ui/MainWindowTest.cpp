@@ -5,6 +5,8 @@
 #include "engine/OperationCodes.h"
 #include "res/Resource.h"
 #include "ui/kit/TemplateBuilder.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPagePLV1.h"
 
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -194,21 +196,23 @@ TEST_F(MainWindowTest, TagLongerThanEightCharactersIsRefusedWithTheFocusInTheBox
 TEST_F(MainWindowTest, FrameClientAreaIsExactlyTheForm)
 {
     const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
-    EXPECT_EQ(view->GetForm()->GetSize(), TemplateClientSize(*form));
-    // As tall as the form, and as wide with room for a vertical scroll bar.
-    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, Frame());
-    EXPECT_EQ(Frame()->GetClientSize(), TemplateClientSize(*form) + wxSize(scrollBar, 0));
+    // As tall as the form, and as wide with room for a vertical scroll bar,
+    // which the form and its sheet take while no bar shows.
+    const wxSize room(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, Frame()), 0);
+    EXPECT_EQ(Frame()->GetClientSize(), TemplateClientSize(*form) + room);
+    EXPECT_EQ(view->GetForm()->GetSize(), TemplateClientSize(*form) + room);
     wxWindow* placeholder = FindControl(view->GetForm(), IDC_SHEET_PLACEHOLDER);
     EXPECT_FALSE(placeholder->IsShown());
-    EXPECT_EQ(view->m_sheet->GetRect(), placeholder->GetRect());
+    EXPECT_EQ(view->m_sheet->GetPosition(), placeholder->GetPosition());
+    EXPECT_EQ(view->m_sheet->GetSize(), placeholder->GetSize() + room);
     EXPECT_EQ(view->m_sheet->GetPageCount(), 3u);
 }
 
 // The frame cannot be made narrower than the whole form, and made shorter
-// the form scrolls up and down only; a larger frame keeps the form whole in
-// its middle; where the screen is too small for the whole form, the form
-// scrolls both ways.
-TEST_F(MainWindowTest, FormStaysWholeCentredInALargerFrameAndScrollsInASmallerOne)
+// the form scrolls up and down only; a larger frame gives its room to the
+// sheet and the channel grid; where the screen is too small for the whole
+// form, the form scrolls both ways.
+TEST_F(MainWindowTest, LargerFrameWidensTheChannelGridSmallerOneScrollsTheForm)
 {
     Frame()->Show();
     RunEventsFor(100);
@@ -230,10 +234,21 @@ TEST_F(MainWindowTest, FormStaysWholeCentredInALargerFrameAndScrollsInASmallerOn
     Frame()->SetSize(whole.x + 160, whole.y + 80);
     RunEventsFor(200);
     const wxSize room = scroller->GetClientSize();
-    const wxRect placed = form->GetRect();
-    EXPECT_EQ(placed.GetSize(), TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)));
-    EXPECT_NEAR(placed.x, (room.x - placed.width) / 2, 1);
-    EXPECT_NEAR(placed.y, (room.y - placed.height) / 2, 1);
+    const wxSize built = TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM));
+    EXPECT_EQ(form->GetRect(), wxRect(room));
+    const wxSize extra = room - built;
+    ASSERT_GT(extra.x, 150);
+    wxWindow* placeholder = FindControl(form, IDC_SHEET_PLACEHOLDER);
+    EXPECT_EQ(view->m_sheet->GetSize(), placeholder->GetSize() + extra);
+    // Each of the grid's two columns widens by half the room; the right one moves over.
+    CPropertyPage* plv = view->m_pageHart->m_pagePLV1;
+    const wxRect left = FindControl(plv, IDC_CHANNEL_FIELD + 0)->GetRect();
+    const wxRect right = FindControl(plv, IDC_CHANNEL_FIELD + 8)->GetRect();
+    EXPECT_LT(left.GetRight(), right.x);
+    EXPECT_LE(right.GetRight(), plv->GetClientSize().x);
+    EXPECT_NEAR(right.width, left.width, 1);
+    EXPECT_GE(right.width - MeasureDialogUnits(DesktopFont()).X(107), extra.x / 2 - 1);
+    const wxSize placed = built;
 
     // As on a screen too small for the form: the frame's minimum is the screen's size.
     Frame()->SetMinSize(wxSize(400, 300));
@@ -241,7 +256,7 @@ TEST_F(MainWindowTest, FormStaysWholeCentredInALargerFrameAndScrollsInASmallerOn
     RunEventsFor(200);
     EXPECT_TRUE(scroller->IsScrollbarShown(wxVERTICAL));
     EXPECT_TRUE(scroller->IsScrollbarShown(wxHORIZONTAL));
-    EXPECT_EQ(scroller->GetVirtualSize(), placed.GetSize());
+    EXPECT_EQ(scroller->GetVirtualSize(), placed);
     // Scrolled to the end, the form's lower right corner shows.
     scroller->Scroll(scroller->GetVirtualSize().x, scroller->GetVirtualSize().y);
     RunEventsFor(100);
