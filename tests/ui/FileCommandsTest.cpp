@@ -187,7 +187,7 @@ TEST_F(FileCommandsTest, RefusingToCreateAFileShowsTheDialogAgain)
         Command(ID_FILE_SAVE_AS);
     }
     ASSERT_EQ(dialog.requests.size(), 2u);
-    EXPECT_EQ(dialog.requests[0].name, "");
+    EXPECT_EQ(dialog.requests[0].name, "Untitled.cfg");
     EXPECT_EQ(dialog.requests[1].name, "new.cfg");
     EXPECT_FALSE(fs::exists(DataPath("new.cfg")));
     EXPECT_EQ(doc->GetPathName(), "");
@@ -206,6 +206,10 @@ TEST_F(FileCommandsTest, SaveAsOverAnExistingFileReplacesItAndTakesItsName)
     EXPECT_EQ(ReadFile(path), expected);
     EXPECT_EQ(doc->GetPathName(), wxString::FromUTF8(path));
     EXPECT_EQ(Title(), "old.cfg - QVX Configuration");
+    // Before it had a name, the dialog offered the untitled one in the data folder.
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_EQ(dialog.requests[0].name, "Untitled.cfg");
+    EXPECT_EQ(dialog.requests[0].folder, DataFolder());
 
     // "cfg" added to a typed name can make it an existing file: asked here.
     FileDialogAnswers again({wxString::FromUTF8(m_home + "/elsewhere/old")});
@@ -215,6 +219,9 @@ TEST_F(FileCommandsTest, SaveAsOverAnExistingFileReplacesItAndTakesItsName)
     }
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"old.cfg already exists.\nDo you want to replace it?"});
     EXPECT_EQ(again.requests.size(), 2u);
+    // Now it offers its own name in its own folder.
+    EXPECT_EQ(again.requests[0].name, "old.cfg");
+    EXPECT_EQ(again.requests[0].folder, wxString::FromUTF8(m_home + "/elsewhere"));
 }
 
 struct BusyCase {
