@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 #include "res/Templates.h"
 #include "ui/dialogs/CPLVInformation.h"
+#include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/Accessibility.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/pages/CPageHart.h"
@@ -100,6 +101,33 @@ TEST_F(FocusAndNames, TabInTheMainWindowPassesTheStatusAndChannelFieldsBy)
     for (int k = 0; k < PLV_CHANNELS; ++k)
         ExpectQuietButSelectable(hart->m_pagePLV1->GetDlgItem(IDC_CHANNEL_FIELD + k), walk,
                                  "channel field " + std::to_string(k));
+    // From the tag, Tab goes straight on to the sheet's tabs: no stop at the lamp.
+    const auto at = std::find(walk.begin(), walk.end(), tag->GetHandle());
+    ASSERT_NE(at, walk.end());
+    ASSERT_NE(at + 1, walk.end());
+    EXPECT_EQ(*(at + 1), View()->m_sheet->GetHandle());
+}
+
+// The COM port dialog: the number, then OK; the arrows beside the number are
+// no stop of their own.
+TEST_F(FocusAndNames, ComPortTabGoesFromTheNumberToOk)
+{
+    DialogCOMPort dialog;
+    dialog.m_nPort = 3;
+    ModalScript script([&](wxDialog* shown) {
+        RunEventsFor(100);
+        std::vector<GtkWidget*> walk = TabWalk(shown);
+        wxWindow* number = FindControl(shown, IDC_COM_PORT_EDIT);
+        wxWindow* ok = shown->FindWindow(wxID_OK);
+        ASSERT_TRUE(number && ok);
+        // The walk starts after the focus, wherever the dialog put it.
+        std::vector<GtkWidget*> stops = {number->GetHandle(), ok->GetHandle()};
+        std::sort(walk.begin(), walk.end());
+        std::sort(stops.begin(), stops.end());
+        EXPECT_EQ(walk, stops);
+        PressEscape(shown);
+    });
+    dialog.DoModal();
 }
 
 TEST_F(FocusAndNames, ControlsWithoutTextOfTheirOwnAreNamedByTheirLabelsAndToolbarButtonsByTheirTooltips)
