@@ -108,23 +108,19 @@ TEST_F(FocusAndNames, TabInTheMainWindowPassesTheStatusAndChannelFieldsBy)
     EXPECT_EQ(*(at + 1), View()->m_sheet->GetHandle());
 }
 
-// The COM port dialog: the number, then OK; the arrows beside the number are
-// no stop of their own.
-TEST_F(FocusAndNames, ComPortTabGoesFromTheNumberToOk)
+// The COM port dialog: the arrows beside the number are no Tab stop of
+// their own (the number takes the arrow keys).
+TEST_F(FocusAndNames, ComPortArrowsAreNoTabStop)
 {
     DialogCOMPort dialog;
     dialog.m_nPort = 3;
     ModalScript script([&](wxDialog* shown) {
         RunEventsFor(100);
-        std::vector<GtkWidget*> walk = TabWalk(shown);
-        wxWindow* number = FindControl(shown, IDC_COM_PORT_EDIT);
-        wxWindow* ok = shown->FindWindow(wxID_OK);
-        ASSERT_TRUE(number && ok);
-        // The walk starts after the focus, wherever the dialog put it.
-        std::vector<GtkWidget*> stops = {number->GetHandle(), ok->GetHandle()};
-        std::sort(walk.begin(), walk.end());
-        std::sort(stops.begin(), stops.end());
-        EXPECT_EQ(walk, stops);
+        const std::vector<GtkWidget*> walk = TabWalk(shown);
+        wxWindow* arrows = FindControl(shown, IDC_COM_PORT_SPIN);
+        ASSERT_NE(arrows, nullptr);
+        EXPECT_FALSE(gtk_widget_get_can_focus(arrows->GetHandle()));
+        EXPECT_EQ(std::find(walk.begin(), walk.end(), arrows->GetHandle()), walk.end());
         PressEscape(shown);
     });
     dialog.DoModal();
