@@ -101,7 +101,13 @@ TEST_F(FocusAndNames, TabInTheMainWindowPassesTheStatusAndChannelFieldsBy)
     for (int k = 0; k < PLV_CHANNELS; ++k)
         ExpectQuietButSelectable(hart->m_pagePLV1->GetDlgItem(IDC_CHANNEL_FIELD + k), walk,
                                  "channel field " + std::to_string(k));
-    // From the tag, Tab goes straight on to the sheet's tabs: no stop at the lamp.
+    // From the tag, Tab goes straight on to the sheet's tabs: no stop at the
+    // lamp, for GTK's Tab or for wx's own navigation.
+    for (wxWindow* child : View()->GetForm()->GetChildren()) {
+        if (child->CanAcceptFocusFromKeyboard())
+            EXPECT_TRUE(child == tag || child == View()->m_sheet)
+                << wxString(child->GetClassInfo()->GetClassName()) << " " << child->GetId();
+    }
     const auto at = std::find(walk.begin(), walk.end(), tag->GetHandle());
     ASSERT_NE(at, walk.end());
     ASSERT_NE(at + 1, walk.end());
@@ -119,7 +125,8 @@ TEST_F(FocusAndNames, ComPortArrowsAreNoTabStop)
         const std::vector<GtkWidget*> walk = TabWalk(shown);
         wxWindow* arrows = FindControl(shown, IDC_COM_PORT_SPIN);
         ASSERT_NE(arrows, nullptr);
-        EXPECT_FALSE(gtk_widget_get_can_focus(arrows->GetHandle()));
+        // Neither GTK's Tab nor wx's own navigation stops there.
+        EXPECT_FALSE(arrows->CanAcceptFocusFromKeyboard());
         EXPECT_EQ(std::find(walk.begin(), walk.end(), arrows->GetHandle()), walk.end());
         PressEscape(shown);
     });
