@@ -104,9 +104,10 @@ TEST_F(FocusAndNames, TabInTheMainWindowPassesTheStatusAndChannelFieldsBy)
     // From the tag, Tab goes straight on to the sheet's tabs: no stop at the
     // lamp, for GTK's Tab or for wx's own navigation.
     for (wxWindow* child : View()->GetForm()->GetChildren()) {
-        if (child->CanAcceptFocusFromKeyboard())
-            EXPECT_TRUE(child == tag || child == View()->m_sheet)
-                << wxString(child->GetClassInfo()->GetClassName()) << " " << child->GetId();
+        if (!child->CanAcceptFocusFromKeyboard())
+            continue;
+        EXPECT_TRUE(child == tag || child == View()->m_sheet)
+            << wxString(child->GetClassInfo()->GetClassName()) << " " << child->GetId();
     }
     const auto at = std::find(walk.begin(), walk.end(), tag->GetHandle());
     ASSERT_NE(at, walk.end());
