@@ -108,6 +108,10 @@ void CheckLayout(const DialogTemplate& dialog, int points)
             EXPECT_TRUE(rect.width >= best.width && rect.height >= best.height)
                 << where << Describe(dialog.controls[a]) << " clips its text: " << Describe(rect) << " for "
                 << best.width << "x" << best.height;
+            // Its focus ring, drawn round the whole control, ends with the text.
+            if (kind == ControlKind::CheckBox || kind == ControlKind::RadioButton) {
+                EXPECT_LE(rect.width, best.width) << where << Describe(dialog.controls[a]) << " is wider than its text";
+            }
         }
         for (size_t b = 0; b < built.size(); ++b) {
             if (b == a || !shown(b))
