@@ -123,10 +123,7 @@ CTrendsWindow::CTrendsWindow(wxWindow* parent, EngineSource engine)
     SetMinClientSize(panel->GetBestSize());
     SetClientSize(panel->GetBestSize() + wxSize(plot.x, 0));
 
-    m_span->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
-        m_bSpanChosen = true;
-        SetSpan(e.GetSelection());
-    });
+    m_span->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { SetSpan(e.GetSelection()); });
     m_autoscale->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { SetAutoscale(e.IsChecked()); });
     all->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         for (int k = 0; k < 16; ++k)
@@ -166,7 +163,7 @@ void CTrendsWindow::Poll(double now)
     if (!m_bSpanChosen && !samples.empty())
         for (int choice = m_span->GetSelection(); choice < 2; ++choice)
             if (samples.back().time - samples.front().time > kSpans[choice]) {
-                SetSpan(choice + 1);
+                ShowSpan(choice + 1);
                 break;
             }
     m_chart->SetSamples(&samples);
@@ -196,6 +193,12 @@ int CTrendsWindow::Span() const
 }
 
 void CTrendsWindow::SetSpan(int choice)
+{
+    m_bSpanChosen = true;
+    ShowSpan(choice);
+}
+
+void CTrendsWindow::ShowSpan(int choice)
 {
     if (choice < 0 || choice > 2)
         return;

@@ -48,6 +48,8 @@ public:
 
 private:
     void ShowState();
+    // The span shown, chosen or not.
+    void ShowSpan(int choice);
 
     EngineSource m_engine;
     CTrendHistory m_history;
