@@ -25,26 +25,6 @@
 
 namespace {
 
-// The desktop font for one test, as a settings daemon would change it.
-class DesktopFontSize {
-public:
-    explicit DesktopFontSize(int points)
-    {
-        GtkSettings* settings = gtk_settings_get_default();
-        g_object_get(settings, "gtk-font-name", &m_saved, nullptr);
-        const std::string name = "Sans " + std::to_string(points);
-        g_object_set(settings, "gtk-font-name", name.c_str(), nullptr);
-    }
-    ~DesktopFontSize()
-    {
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", m_saved, nullptr);
-        g_free(m_saved);
-    }
-
-private:
-    gchar* m_saved = nullptr;
-};
-
 class WindowSizes : public RunningProgram, public testing::WithParamInterface<int> {
 protected:
     // Shown and then made as small as it may be; true once the window

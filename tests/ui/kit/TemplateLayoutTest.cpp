@@ -19,25 +19,6 @@
 
 namespace {
 
-// Sets the desktop font as a desktop's settings would; puts it back after.
-class DesktopFontSize {
-public:
-    explicit DesktopFontSize(int points)
-    {
-        g_object_get(gtk_settings_get_default(), "gtk-font-name", &m_previous, nullptr);
-        const std::string name = "Sans " + std::to_string(points);
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", name.c_str(), nullptr);
-    }
-    ~DesktopFontSize()
-    {
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", m_previous, nullptr);
-        g_free(m_previous);
-    }
-
-private:
-    gchar* m_previous = nullptr;
-};
-
 wxRect TemplateRect(const ControlTemplate& line)
 {
     return wxRect(line.x, line.y, line.cx, line.cy);
