@@ -67,10 +67,13 @@ void ExpectEveryControlWhole(wxTopLevelWindow* window)
     visit(window);
 }
 
-TEST_P(WindowSizes, MainWindowAtItsMinimumFitsTheLaptopScreen)
+// The laptop screen is a promise up to 11 points; the tool windows are
+// looked at up to 13.
+using MainWindowSize = WindowSizes;
+using ToolWindowSizes = WindowSizes;
+
+TEST_P(MainWindowSize, AtItsMinimumFitsTheLaptopScreen)
 {
-    if (GetParam() > 11)
-        GTEST_SKIP() << "the laptop screen is a promise up to 11 points";
     DesktopFontSize font(GetParam());
     ASSERT_TRUE(Start());
     BecomeIdle();
@@ -97,7 +100,7 @@ TEST_P(WindowSizes, MainWindowAtItsMinimumFitsTheLaptopScreen)
     EXPECT_EQ(View()->GetForm()->GetSize(), TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)));
 }
 
-TEST_P(WindowSizes, TraceWindowAtItsMinimumShowsEveryControl)
+TEST_P(ToolWindowSizes, TraceWindowAtItsMinimumShowsEveryControl)
 {
     DesktopFontSize font(GetParam());
     ASSERT_TRUE(Start());
@@ -116,7 +119,7 @@ TEST_P(WindowSizes, TraceWindowAtItsMinimumShowsEveryControl)
     trace->Destroy();
 }
 
-TEST_P(WindowSizes, TrendsWindowAtItsMinimumShowsEveryControl)
+TEST_P(ToolWindowSizes, TrendsWindowAtItsMinimumShowsEveryControl)
 {
     DesktopFontSize font(GetParam());
     ASSERT_TRUE(Start());
@@ -127,7 +130,12 @@ TEST_P(WindowSizes, TrendsWindowAtItsMinimumShowsEveryControl)
     trends->Destroy();
 }
 
-INSTANTIATE_TEST_SUITE_P(DesktopFonts, WindowSizes, testing::Values(9, 10, 11, 12, 13),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "pt"; });
+std::string PointsName(const testing::TestParamInfo<int>& info)
+{
+    return std::to_string(info.param) + "pt";
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopFonts, MainWindowSize, testing::Values(9, 10, 11), PointsName);
+INSTANTIATE_TEST_SUITE_P(DesktopFonts, ToolWindowSizes, testing::Values(9, 10, 11, 12, 13), PointsName);
 
 }  // namespace
