@@ -314,11 +314,11 @@ constexpr int IDS_CLI_WRITTEN = 769;
 constexpr int IDS_CLI_TAG = 770;
 constexpr int IDS_CLI_STEP_FIRST = 771;   // 771-793: the step words, by StepCode
 constexpr int IDS_COMPARE_EQUAL = 794;
-constexpr int IDS_COMPARE_LINE = 795;
 constexpr int IDS_COMPARE_DIFFER = 796;
 constexpr int IDS_LOG_CSV_FILTER = 797;
 constexpr int IDS_LOG_CSV_FAILED = 798;
 constexpr int IDS_COMPARE_FAILED = 799;
+constexpr int IDS_COMPARE_COLUMNS = 841;  // 841-843: Field, Record, Device
 
 // The comparison dialog.
 constexpr int IDD_COMPARE_DEVICE = 310;

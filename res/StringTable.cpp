@@ -189,12 +189,14 @@ constexpr StringEntry kStrings[] = {
     {IDS_CLI_STEP_FIRST + 21, "writing the programmed date"},
     {IDS_CLI_STEP_FIRST + 22, "checking the device"},
     {IDS_COMPARE_EQUAL, "The device's configuration equals the record's."},
-    {IDS_COMPARE_LINE, "%1: in the record %2, in the device %3"},
     {IDS_COMPARE_DIFFER, "%1 fields differ between the record and the device."},
     {ID_MONITORING_LOG_CSV, "Log each monitoring cycle to a CSV file\nLog to CSV"},
     {ID_TRANSFER_COMPARE, "Read the device's configuration and list where it differs from the record\nCompare with Device"},
     {IDS_LOG_CSV_FILTER, "CSV files (*.csv)|*.csv|All files (*)|*"},
     {IDS_LOG_CSV_FAILED, "The monitoring log could not be written to %1: %2"},
+    {IDS_COMPARE_COLUMNS, "Field"},
+    {IDS_COMPARE_COLUMNS + 1, "Record"},
+    {IDS_COMPARE_COLUMNS + 2, "Device"},
     {IDS_COMPARE_FAILED, "The device's configuration could not be read; nothing was compared."},
     {IDS_CMDLINE_USAGE, "Usage: %1 [FILE.cfg]\n"
                         "       %1 --pdf OUT.pdf FILE.cfg\n"
