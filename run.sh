@@ -25,7 +25,7 @@ done
 scripts/install-deps.sh
 build=${QVX_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j4 --target qvx-configuration qvx-sim vesk_com vesk-regsvr
+cmake --build "$build" -j4 --target qvx-configuration qvx-sim vesk_com vesk-regsvr vesk-ports
 # The build tree's library is registered in a file of the build folder that
 # only this run's programs read, never in the user's own registrations: an
 # installed package stays the one every other start uses, and deleting the
@@ -33,6 +33,7 @@ cmake --build "$build" -j4 --target qvx-configuration qvx-sim vesk_com vesk-regs
 export VESK_COM_REGISTRY
 VESK_COM_REGISTRY="$(cd "$build" && pwd)/vesk_com-classes.reg"
 "$build/bin/vesk-regsvr" "$build/lib/libvesk_com.so"
+"$build/bin/vesk-regsvr" --which Vesk_com.CoVesk
 
 # The program's COM port as stored in its settings (1 when none is).
 settings="${XDG_CONFIG_HOME:-$HOME/.config}/Tarnwell/QVX Configuration.conf"
@@ -46,13 +47,7 @@ if [ -n "$device" ]; then
   # right whichever ttyUSBn the kernel picks); only a relative one is
   # anchored where the caller stood.
   case "$device" in /*) ;; *) device="$caller_dir/$device" ;; esac
-  [ -e "$device" ] || { echo "run.sh: $device does not exist" >&2; exit 1; }
-  config_home=$HOME/.config
-  case "${XDG_CONFIG_HOME:-}" in /*) config_home=$XDG_CONFIG_HOME ;; esac
-  ports="${VESK_PORTS_DIR:-$config_home/vesk_com/ports}"
-  mkdir -p "$ports"
-  ln -sfn "$device" "$ports/com$port"
-  echo "COM $port is $device"
+  "$build/bin/vesk-ports" map "$port" "$device"
   exec "$build/bin/qvx-configuration" "${args[@]}"
 fi
 

@@ -21,6 +21,7 @@ inline std::string MakeBenchHome(const std::string& name)
     setenv("VESK_PORTS_DIR", (dir + "/ports").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("QVX_LOCK_DIR", dir.c_str(), 1);
     const std::string regsvr = std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > /dev/null";
     if (std::system(regsvr.c_str()) != 0)
         return {};

@@ -124,6 +124,7 @@ Start StartOnce(const char* self, const std::string& home)
     posix_spawn_file_actions_addclose(&actions, out[0]);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    setenv("QVX_LOCK_DIR", home.c_str(), 1);
     char* childArgs[] = {const_cast<char*>(self), const_cast<char*>("--child"), nullptr};
     const long long spawned = MonotonicNs();
     pid_t pid = 0;

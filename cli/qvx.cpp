@@ -3,11 +3,15 @@
 // transfer steps and texts as the window, driven by CHeadlessHost.
 #include "cli/CConsoleBoxes.h"
 #include "cli/Json.h"
+#include "config/SettingsFile.h"
 #include "engine/CHeadlessHost.h"
 #include "engine/MonitorLog.h"
 #include "engine/RecordCheck.h"
 #include "engine/StatusTexts.h"
 #include "platform/MessageBox.h"
+#include "platform/ReplaceFile.h"
+#include "platform/MonotonicClock.h"
+#include "platform/StandardOutput.h"
 #include "platform/com/Com.h"
 #include "report/CairoSheet.h"
 #include "report/ConfigurationReport.h"
@@ -23,7 +27,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -114,11 +117,8 @@ bool AddPorts(const std::string& list, std::vector<unsigned>& ports)
 // The port the window would use: its stored setting, 1 when there is none.
 unsigned StoredPort()
 {
-    wxString base;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || base.empty())
-        base = wxFileName::GetHomeDir() + "/.config";
-    const wxString path = base + "/Tarnwell/" + ResString(IDS_APP_NAME) + ".conf";
-    if (!wxFileName::FileExists(path))
+    const wxString path = wxString::FromUTF8(SettingsFile(ResString(IDS_APP_NAME).utf8_string()));
+    if (path.empty() || !wxFileName::FileExists(path))
         return 1;
     wxFileConfig settings(wxString(), wxString(), path, wxString(), wxCONFIG_USE_LOCAL_FILE);
     const long port = settings.ReadLong("Communications/Comm Port", 1);
@@ -377,10 +377,10 @@ int RunMonitor(unsigned port, const Options& o)
     CMonitorCsvLog log;
     if (!o.csv.empty() && !log.Open(PortFile(o.csv, port))) {
         Err(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(PortFile(o.csv, port)),
-                            wxString::FromUTF8(SystemErrorText(errno))));
+                            wxString::FromUTF8(log.ErrorText())));
         return EXIT_REFUSED;
     }
-    const auto started = std::chrono::steady_clock::now();
+    const int64_t startedMs = monotonic::NowMs();
     long cycles = 0;
     bool logFailed = false;
     h.cycleDone = [&](const wxString& failure) {
@@ -395,9 +395,12 @@ int RunMonitor(unsigned port, const Options& o)
             Out(CycleLine(sample));
         std::fflush(stdout);
         ++cycles;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        // Stop ends after the cycle just completed, as the window's Stop does.
-        if (g_stopRequested || (o.cycles > 0 && cycles >= o.cycles) || (o.seconds >= 0 && elapsed >= o.seconds))
+        const double elapsed = double(monotonic::NowMs() - startedMs) / 1000.0;
+        // Stop ends after the cycle just completed, as the window's Stop does;
+        // so does an output that nobody reads any more (a pipe into head).
+        const bool outputGone = std::ferror(stdout);
+        if (g_stopRequested || outputGone || (o.cycles > 0 && cycles >= o.cycles) ||
+            (o.seconds >= 0 && elapsed >= o.seconds))
             h.OnStop();
     };
     h.OnMonitor();
@@ -405,7 +408,7 @@ int RunMonitor(unsigned port, const Options& o)
     s.boxes.ClearProgress();
     const bool closed = log.Close();
     if (logFailed || !closed) {
-        Err(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(log.Path()), wxString::FromUTF8(SystemErrorText(errno))));
+        Err(FormatResString(IDS_LOG_CSV_FAILED, wxString::FromUTF8(log.Path()), wxString::FromUTF8(log.ErrorText())));
         return h.Failed() ? EXIT_COMMUNICATION : EXIT_REFUSED;
     }
     return h.Failed() ? EXIT_COMMUNICATION : EXIT_DONE;
@@ -466,7 +469,7 @@ int RunReport(const Options& o)
     const int err = WriteReportPdf(o.pdf, ComposeReport(record, name, local), LocalePaper(),
                                    ResString(IDS_REPORT_TITLE) + ": " + name, ResString(IDS_APP_NAME));
     if (err != 0) {
-        Err(FormatResString(IDS_PDF_WRITE_FAILED, wxString::FromUTF8(o.pdf), wxString::FromUTF8(SystemErrorText(err))));
+        Err(FormatResString(IDS_PDF_WRITE_FAILED, wxString::FromUTF8(o.pdf), wxString::FromUTF8(WriteFailureReason(o.pdf, err))));
         return EXIT_REFUSED;
     }
     if (!o.quiet)
@@ -592,6 +595,11 @@ wxString Parse(int argc, char** argv, Options& o, bool& stop)
 
 int main(int argc, char** argv)
 {
+    WatchStandardOutput("qvx");
+    // A reader that goes away (a pipe into head) is a write error, told and
+    // ending with status 1 once the operation under way is through, never a
+    // signal that kills a download halfway.
+    std::signal(SIGPIPE, SIG_IGN);
     wxInitializer initializer(argc, argv);
     if (!initializer.IsOk()) {
         std::fputs("qvx: the wxWidgets base library could not be initialised\n", stderr);

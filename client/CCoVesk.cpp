@@ -210,6 +210,8 @@ void CCoVesk::ReportComError(HRESULT hr)
         text = "The VESK COM call failed with error: " + SystemErrorText(err);
         if ((err == EACCES || err == EPERM) && m_port != 0)
             text += PermissionHint(m_port);
+        else if ((err == ELOOP || err == EISDIR || err == ENOTDIR) && m_port != 0)
+            text += "\n\n" + DeviceLine(DescribeComDevice(m_port));
     } else if (code >= static_cast<uint32_t>(VESK_E_PROCEDURE)) {
         const uint32_t index = code - static_cast<uint32_t>(VESK_E_PROCEDURE);
         if (index < std::size(kLinkErrorTexts))

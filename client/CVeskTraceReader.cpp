@@ -55,3 +55,14 @@ size_t CVeskTraceReader::ReadNew(std::vector<VeskTraceFrame>* frames)
             return added;
     }
 }
+
+std::string CVeskTraceReader::FileProblem() const
+{
+    if (!m_pTrace)
+        return std::string();
+    char text[1024];
+    ULONG length = 0;
+    if (m_pTrace->ReadFileProblem(sizeof text, text, &length) != S_OK)
+        return std::string();
+    return text;
+}

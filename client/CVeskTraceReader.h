@@ -6,6 +6,7 @@
 #include "link/vesk_com.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CVeskTraceReader {
@@ -23,6 +24,10 @@ public:
     // Appends the frames traced since the last call (all the ring still holds
     // on the first); the number appended.
     size_t ReadNew(std::vector<VeskTraceFrame>* frames);
+
+    // What went wrong with the VESK_TRACE file, in words; empty while it is
+    // written, when none is named or the component cannot be reached.
+    std::string FileProblem() const;
 
     // Frames the ring dropped before they were read (it was full).
     uint64_t Missed() const { return m_missed; }

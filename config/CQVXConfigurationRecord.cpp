@@ -1,8 +1,8 @@
 #include "config/CQVXConfigurationRecord.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -13,6 +13,7 @@
 
 #include "config/Archive.h"
 #include "platform/MessageBox.h"
+#include "platform/ReplaceFile.h"
 
 namespace {
 
@@ -98,54 +99,32 @@ void ReportError(const std::string& message)
     ShowMessageBox(message, QVX_APP_NAME, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// Opens a new file next to target that nobody else uses, with the permissions
-// a plain new file would get (or the target's, when it exists).
-int CreateTempBeside(const std::string& target, std::string& tempPath)
+// The text for a failed save: what is at fault with the file or its folder
+// in words where the framework's texts would hide it (a FIFO, a folder, a
+// link that loops, a folder that may not be written), else the framework's
+// text, and the system's reason below the plain "Failed to save document.".
+std::string SaveErrorText(int err, const std::string& name)
 {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path t(target);
-    const std::string folder = t.has_parent_path() ? t.parent_path().string() + "/" : std::string();
-    const std::string base = "." + t.filename().string() + "." + std::to_string(getpid()) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + base + std::to_string(++counter) + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            struct stat st;
-            if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                (void)::fchmod(fd, st.st_mode & 07777);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
+    switch (err) {
+    case EISDIR:
+    case ENOTSUP:
+    case ENXIO:
+    case ELOOP:
+        return WriteFailureText(name, err) + ".";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        // The folder named, when it is the one that may not be written.
+        if (const std::string why = WriteFailureReason(name, err); why != std::strerror(err))
+            return name + ": " + why + ".";
+        break;
+    default:
+        break;
     }
-    errno = EEXIST;
-    return -1;
-}
-
-// 0 when the user may replace the file at `target` (or there is none), else
-// the errno to report. Renaming over a file needs only the folder's write
-// permission, so the file's own is asked for here, as writing it in place
-// would. Root passes that test for any file; a file that has no write
-// permission bit at all is refused to root as well, since nobody is meant
-// to write it.
-int MayReplace(const std::string& target)
-{
-    struct stat st;
-    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;  // a new file, or one whose creation reports the error
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return errno;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : 0;
-}
-
-// A symbolic link is kept: the file it points to is the one replaced.
-std::string ResolveLink(const std::string& path)
-{
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(path, ec))
-        return path;
-    const auto resolved = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : resolved.string();
+    const std::string text = FileErrorText(err, name, name, kFailedToSave);
+    if (text == kFailedToSave && err > 0)
+        return text + "\n" + WriteFailureText(name, err) + ".";
+    return text;
 }
 
 }  // namespace
@@ -277,7 +256,12 @@ bool CQVXConfigurationRecord::ReadFile(const std::string& path, const std::funct
         ::close(fd);
     }
     if (!fp) {
-        ReportError(FileErrorText(openError, path, name, kFailedToOpen));
+        // The framework's text, and below it what the file is when it is no
+        // plain file, or that its links loop.
+        std::string text = FileErrorText(openError, path, name, kFailedToOpen);
+        if (openError == EISDIR || openError == ELOOP || openError == ENXIO)
+            text += "\n" + WriteFailureText(name, openError) + ".";
+        ReportError(text);
         return false;
     }
 
@@ -309,51 +293,32 @@ bool CQVXConfigurationRecord::ReadFile(const std::string& path, const std::funct
 
 bool CQVXConfigurationRecord::WriteFile(const std::string& path)
 {
-    const std::string& name = path;
-    const std::string target = ResolveLink(path);
-
-    if (const int denied = MayReplace(target); denied != 0) {
-        ReportError(FileErrorText(denied, target, name, kFailedToSave));
-        return false;
-    }
-
-    // The document goes to a new file first and replaces the old one only
-    // once it is complete, so a failed save never leaves a half-written file.
-    std::string tempPath;
-    const int fd = CreateTempBeside(target, tempPath);
-    if (fd < 0) {
-        ReportError(FileErrorText(errno, target, name, kFailedToSave));
-        return false;
-    }
-    std::FILE* fp = fdopen(fd, "wb");
-    if (!fp) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-        ReportError(FileErrorText(err, target, name, kFailedToSave));
-        return false;
-    }
-
-    int err = 0;  // errno of the first failure, -1 when there is none to name
-    try {
-        CArchive ar(fp, CArchive::store, kArchiveBufferSize);
-        Serialize(ar);
-        ar.Close();
-        if (fsync(fileno(fp)) != 0 && errno != EINVAL)
-            err = errno;
-    } catch (const CArchiveException& e) {
-        err = e.m_osError ? e.m_osError : -1;
-    }
-    if (std::fclose(fp) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && std::rename(tempPath.c_str(), target.c_str()) != 0)
-        err = errno;
-
+    // The fields go to memory first: the archive's buffer and its errors
+    // stay apart from the file's, whose errno is the one of the failing write.
+    int err = ReplaceFile(path, [this](int fd) {
+        char* bytes = nullptr;
+        std::size_t size = 0;
+        std::FILE* memory = open_memstream(&bytes, &size);
+        if (!memory)
+            return errno;
+        int failure = 0;
+        try {
+            CArchive ar(memory, CArchive::store, kArchiveBufferSize);
+            Serialize(ar);
+            ar.Close();
+        } catch (const CArchiveException& e) {
+            failure = e.m_osError ? e.m_osError : -1;
+        }
+        if (std::fclose(memory) != 0 && failure == 0)
+            failure = errno;
+        if (failure == 0)
+            failure = WriteAll(fd, bytes, size);
+        std::free(bytes);
+        return failure;
+    });
     if (err != 0) {
-        ::unlink(tempPath.c_str());
-        ReportError(FileErrorText(err, target, name, kFailedToSave));
+        ReportError(SaveErrorText(err, path));
         return false;
     }
     return true;
 }
-

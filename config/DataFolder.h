@@ -6,6 +6,9 @@
 
 #include <wx/string.h>
 
+// The home folder is folders::Home(); with none the folders are "" (the
+// file dialogs then start in the current folder) and the default file is
+// Untitled.cfg there.
 wxString DataFolderParent();    // $HOME/My Tarnwell Data
 wxString DataFolder();          // $HOME/My Tarnwell Data/QVX
 wxString DefaultConfigFile();   // $HOME/My Tarnwell Data/QVX/Untitled.cfg

@@ -6,14 +6,11 @@
 #include "client/VeskXferBatch.h"
 #include "config/CQVXConfigurationRecord.h"
 #include "engine/Globals.h"
+#include "link/ContextWait.h"
 #include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
-#include <glib.h>
-
-#include <chrono>
-#include <thread>
 #include <utility>
 
 void ConfigureProgramLink(CCoVesk& link)
@@ -263,9 +260,7 @@ bool COperationEngine::RunBatch(VeskXferBatch& batch, unsigned pause)
         if (!ReportTransfer(batch.TransferNext()))
             return false;
         if (pause)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-        else
-            std::this_thread::yield();
+            serial::ContextSleep(pause);
         if (batch.Remaining() == 0)
             return true;
     }
@@ -273,10 +268,7 @@ bool COperationEngine::RunBatch(VeskXferBatch& batch, unsigned pause)
 
 void COperationEngine::PumpMessages(unsigned milliseconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < deadline)
-        if (!g_main_context_iteration(nullptr, FALSE))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    serial::ContextSleep(milliseconds);
 }
 
 // Starting operations.

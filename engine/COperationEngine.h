@@ -80,8 +80,8 @@ public:
     void ReportFailure();
     bool ReportTransfer(bool ok);
     bool RunBatch(VeskXferBatch& batch, unsigned pause = 0);
-    // Dispatches pending events for that long, sleeping a millisecond
-    // whenever none is pending.
+    // Dispatches events for that long, sleeping in the context's poll
+    // between them (the link's wait).
     static void PumpMessages(unsigned milliseconds);
 
     // Transfer steps; each answers true on success and has reported a failure.

@@ -5,6 +5,7 @@
 #include "config/CQVXConfigurationRecord.h"
 #include "engine/COperationEngine.h"
 #include "engine/StatusTexts.h"
+#include "platform/ReplaceFile.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
@@ -13,6 +14,8 @@
 #include <string_view>
 
 #include <wx/tokenzr.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -96,41 +99,50 @@ wxString MonitorCsvRow(const MonitorSample& sample)
 bool CMonitorCsvLog::Open(const std::string& path)
 {
     Close();
-    m_file = std::fopen(path.c_str(), "we");
-    if (!m_file)
-        return false;
     m_path = path;
-    m_failed = false;
+    m_error = 0;
+    m_fd = OpenStream(path, false, 0666);
+    if (m_fd < 0) {
+        m_error = errno;
+        return false;
+    }
     if (WriteLine(MonitorCsvHeader()))
         return true;
-    const int err = errno;
-    std::fclose(m_file);
-    m_file = nullptr;
-    errno = err;
+    close(m_fd);
+    m_fd = -1;
     return false;
 }
 
 bool CMonitorCsvLog::Append(const MonitorSample& sample)
 {
-    return m_file && WriteLine(MonitorCsvRow(sample));
+    return m_fd >= 0 && WriteLine(MonitorCsvRow(sample));
 }
 
 bool CMonitorCsvLog::Close()
 {
-    if (!m_file)
-        return !m_failed;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    return closed && !m_failed;
+    if (m_fd < 0)
+        return m_error == 0;
+    if (close(m_fd) != 0 && m_error == 0)
+        m_error = errno;
+    m_fd = -1;
+    return m_error == 0;
+}
+
+std::string CMonitorCsvLog::ErrorText() const
+{
+    return WriteFailureReason(m_path, m_error);
 }
 
 bool CMonitorCsvLog::WriteLine(const wxString& line)
 {
+    // One write per row: the file is complete after every row.
     const wxScopedCharBuffer utf8 = line.utf8_str();
-    const bool written = std::fwrite(utf8.data(), 1, utf8.length(), m_file) == utf8.length() &&
-                         std::fputs("\r\n", m_file) >= 0 && std::fflush(m_file) == 0;
-    m_failed = m_failed || !written;
-    return written;
+    std::string bytes(utf8.data(), utf8.length());
+    bytes += "\r\n";
+    const int err = WriteAll(m_fd, bytes.data(), bytes.size());
+    if (err != 0 && m_error == 0)
+        m_error = err;
+    return err == 0;
 }
 
 MonitorSample COperationEngine::TakeMonitorSample(int shownPLV, const wxString& error) const

@@ -7,7 +7,6 @@
 #include <wx/string.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -43,19 +42,22 @@ public:
     CMonitorCsvLog(const CMonitorCsvLog&) = delete;
     CMonitorCsvLog& operator=(const CMonitorCsvLog&) = delete;
 
-    // Creates or replaces the file and writes the header; false with errno
-    // kept when that fails.
+    // Creates the file or empties it and writes the header; false when that
+    // fails. Only a regular file is written: a FIFO, a device or a symbolic
+    // link is refused at once, without waiting for a reader.
     bool Open(const std::string& path);
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_fd >= 0; }
     bool Append(const MonitorSample& sample);
     // False when a row could not be written completely.
     bool Close();
     const std::string& Path() const { return m_path; }
+    // Why the first failure happened, in words (errno taken at the failing call).
+    std::string ErrorText() const;
 
 private:
     bool WriteLine(const wxString& line);
 
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
     std::string m_path;
-    bool m_failed = false;
+    int m_error = 0;
 };

@@ -2,9 +2,9 @@
 
 #include "link/ContextWait.h"
 #include "link/Trace.h"
+#include "platform/MonotonicClock.h"
 
 #include <termios.h>
-#include <time.h>
 
 #include <cerrno>
 #include <cstring>
@@ -27,13 +27,6 @@ bool Supported(uint32_t baud)
         if (rate == baud)
             return true;
     return false;
-}
-
-int64_t NowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 }  // namespace
@@ -112,8 +105,10 @@ HRESULT CoVesk::OpenPort()
         // The user may not use the device (not in its group, dialout on
         // Debian); nobody else need hold it, so say so with the errno.
         case EACCES:
-        case EPERM: return VeskSystemError(-fd);
-        default: return VESK_E_FAIL;
+        case EPERM:
+        // Anything else the system said (a folder or a looping link at the
+        // entry) is passed on with its errno, so the message gives the cause.
+        default: return VeskSystemError(-fd);
         }
     }
     termios line{};
@@ -195,12 +190,12 @@ HRESULT CoVesk::ReceiveFrame(const Bytes& request, Bytes* reply, uint8_t* result
 
     // A late reply to an earlier request can still be on its way; it names
     // another point and is read past, all within the one first-byte time-out.
-    const int64_t firstByteEnd = NowNs() + int64_t(kFirstByteTimeoutMs) * 1000000;
+    const int64_t firstByteEnd = monotonic::NowNs() + int64_t(kFirstByteTimeoutMs) * 1000000;
     const uint32_t c = CharTime();
     for (;;) {
         // Past the time-out one more quick look, for a reply queued right
         // behind a stale one; then no more, however many stale ones come.
-        const int64_t leftMs = (firstByteEnd - NowNs()) / 1000000;
+        const int64_t leftMs = (firstByteEnd - monotonic::NowNs()) / 1000000;
         const bool lastLook = leftMs <= 0;
         m_timeouts = {serial::kMaxDword, serial::kMaxDword, lastLook ? 1u : static_cast<uint32_t>(leftMs), c + 2, 15};
         uint8_t first = 0;

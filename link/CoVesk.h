@@ -89,6 +89,7 @@ private:
         HRESULT STDMETHODCALLTYPE ReadFrames(uint64_t after, ULONG capacity, VeskTraceFrame* frames,
                                              ULONG* count) override;
         HRESULT STDMETHODCALLTYPE get_lastSequence(uint64_t* pVal) override;
+        HRESULT STDMETHODCALLTYPE ReadFileProblem(ULONG capacity, char* text, ULONG* length) override;
     };
 
     // Held by every method that runs a transaction: a handler dispatched

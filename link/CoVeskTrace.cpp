@@ -1,7 +1,11 @@
 // CoVesk's ICoVeskTrace: reads the process's trace ring. It shares the
 // object's IUnknown and reference count.
 #include "link/CoVesk.h"
+#include "link/TraceFile.h"
 #include "link/TraceRing.h"
+
+#include <algorithm>
+#include <cstring>
 
 HRESULT CoVesk::TraceAccess::QueryInterface(REFIID riid, void** ppv) { return self->QueryInterface(riid, ppv); }
 ULONG CoVesk::TraceAccess::AddRef() { return self->AddRef(); }
@@ -20,5 +24,19 @@ HRESULT CoVesk::TraceAccess::get_lastSequence(uint64_t* pVal)
     if (!pVal)
         return E_POINTER;
     *pVal = TraceRing::Process().LastSequence();
+    return S_OK;
+}
+
+HRESULT CoVesk::TraceAccess::ReadFileProblem(ULONG capacity, char* text, ULONG* length)
+{
+    if (!length || (capacity != 0 && !text))
+        return E_POINTER;
+    const std::string problem = TraceFile::Process().Problem();
+    *length = static_cast<ULONG>(problem.size());
+    if (capacity != 0) {
+        const std::size_t copied = std::min<std::size_t>(problem.size(), capacity - 1);
+        std::memcpy(text, problem.data(), copied);
+        text[copied] = 0;
+    }
     return S_OK;
 }

@@ -1,6 +1,9 @@
 #include "link/ContextWait.h"
 
+#include "platform/MonotonicClock.h"
+
 #include <glib.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -16,6 +19,7 @@ namespace {
 // nothing else of that loop would ever run.
 struct WaitSource {
     GSource base;
+    int fd;
     gpointer tag;
     GIOCondition events;
     gint64 deadline;
@@ -23,10 +27,18 @@ struct WaitSource {
     bool fired;
 };
 
+// Disarming takes the descriptor out of the poll set, not only its events:
+// poll() reports a hang-up (and an error) whatever events were asked for, so
+// a descriptor left in the set under a hung-up line would make the source
+// ready on every pass of a nested loop, which would then spin.
 void Arm(WaitSource* wait, bool armed)
 {
-    if (wait->tag)
-        g_source_modify_unix_fd(&wait->base, wait->tag, armed ? wait->events : static_cast<GIOCondition>(0));
+    if (armed && !wait->tag && wait->fd >= 0)
+        wait->tag = g_source_add_unix_fd(&wait->base, wait->fd, wait->events);
+    if (!armed && wait->tag) {
+        g_source_remove_unix_fd(&wait->base, wait->tag);
+        wait->tag = nullptr;
+    }
     g_source_set_ready_time(&wait->base, armed ? wait->deadline : -1);
 }
 
@@ -72,26 +84,46 @@ GIOCondition Condition(short events)
     return static_cast<GIOCondition>(condition | G_IO_ERR | G_IO_HUP | G_IO_NVAL);
 }
 
-}  // namespace
-
-int ContextPoll(pollfd* p, int timeoutMs)
+// The context this thread may dispatch, with a reference and acquired, or
+// null. A thread other than the main one that pushed no context of its own
+// must not take the global default context: that is the main thread's, and
+// its sources (the windows') would run here.
+GMainContext* AcquireContext()
 {
-    p->revents = 0;
     GMainContext* context = g_main_context_ref_thread_default();
-    // A context that another thread runs cannot dispatch here: plain poll.
+    if (!g_main_context_get_thread_default() && gettid() != getpid()) {
+        g_main_context_unref(context);
+        return nullptr;
+    }
+    // A context that another thread runs cannot dispatch here.
     if (!g_main_context_acquire(context)) {
         g_main_context_unref(context);
-        return poll(p, p->fd >= 0 ? 1 : 0, timeoutMs);
+        return nullptr;
+    }
+    return context;
+}
+
+int Wait(pollfd* p, int timeoutMs, const std::function<bool()>* done)
+{
+    p->revents = 0;
+    const monotonic::Deadline deadline(timeoutMs);
+    GMainContext* context = AcquireContext();
+    if (!context) {
+        if (done && (*done)())
+            return 1;
+        const int ready = poll(p, p->fd >= 0 ? 1 : 0, deadline.RemainingMs());
+        return done ? ((*done)() ? 1 : 0) : ready;
     }
     GSource* source = g_source_new(&g_waitFuncs, sizeof(WaitSource));
     auto* wait = reinterpret_cast<WaitSource*>(source);
+    wait->fd = p->fd;
+    wait->tag = nullptr;
     wait->events = Condition(p->events);
-    wait->tag = p->fd >= 0 ? g_source_add_unix_fd(source, p->fd, wait->events) : nullptr;
     wait->revents = static_cast<GIOCondition>(0);
     wait->fired = false;
-    const gint64 deadline = timeoutMs < 0 ? -1 : g_get_monotonic_time() + gint64(timeoutMs) * 1000;
-    wait->deadline = deadline;
-    g_source_set_ready_time(source, deadline);
+    // GLib's ready time is on the same monotonic clock.
+    wait->deadline = deadline.AtUs();
+    Arm(wait, true);
     // Ahead of the window's events and timers: a reply that is in ends the
     // wait in the same pass, whatever else is due.
     g_source_set_priority(source, G_PRIORITY_HIGH);
@@ -99,6 +131,10 @@ int ContextPoll(pollfd* p, int timeoutMs)
 
     int result = 0;
     for (;;) {
+        if (done && (*done)()) {
+            result = 1;
+            break;
+        }
         g_main_context_iteration(context, TRUE);
         if (!wait->fired)
             continue;
@@ -112,8 +148,10 @@ int ContextPoll(pollfd* p, int timeoutMs)
             result = 1;
             break;
         }
-        if (deadline >= 0 && g_get_monotonic_time() >= deadline)
+        if (deadline.Passed()) {
+            result = done && (*done)() ? 1 : 0;
             break;
+        }
         wait->fired = false;
         Arm(wait, true);
     }
@@ -124,10 +162,23 @@ int ContextPoll(pollfd* p, int timeoutMs)
     return result;
 }
 
+}  // namespace
+
+int ContextPoll(pollfd* p, int timeoutMs)
+{
+    return Wait(p, timeoutMs, nullptr);
+}
+
 void ContextSleep(unsigned ms)
 {
     pollfd none{-1, 0, 0};
-    ContextPoll(&none, static_cast<int>(ms));
+    Wait(&none, static_cast<int>(ms), nullptr);
+}
+
+bool ContextWaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    pollfd none{-1, 0, 0};
+    return Wait(&none, timeoutMs, &done) == 1;
 }
 
 }  // namespace serial

@@ -1,5 +1,8 @@
 #include "link/SerialLine.h"
 
+#include "platform/MonotonicClock.h"
+#include "platform/UserFolders.h"
+
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -7,24 +10,15 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <limits>
 
 namespace serial {
 
 namespace {
-
-int64_t NowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 speed_t SpeedConstant(uint32_t baud)
 {
@@ -44,31 +38,13 @@ speed_t SpeedConstant(uint32_t baud)
     }
 }
 
-// Milliseconds left until `deadline`, at least 0; -1 when there is none.
-// Capped at what poll() takes: the callers poll again until the deadline.
-int Remaining(int64_t deadline)
-{
-    if (deadline < 0)
-        return -1;
-    return static_cast<int>(std::clamp<int64_t>(deadline - NowMs(), 0, std::numeric_limits<int>::max()));
-}
-
 }  // namespace
 
 std::string PortPath(unsigned number)
 {
-    std::string dir;
-    if (const char* over = std::getenv("VESK_PORTS_DIR"); over && *over) {
-        dir = over;
-    } else if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') {
-        dir = std::string(config) + "/vesk_com/ports";
-    } else {
-        const char* home = std::getenv("HOME");
-        dir = std::string(home && *home ? home : "") + "/.config/vesk_com/ports";
-    }
-    const std::string entry = dir + "/com" + std::to_string(number);
+    const std::string entry = folders::Below(folders::PortsFolder(), "com" + std::to_string(number));
     struct stat st {};
-    if (lstat(entry.c_str(), &st) == 0)
+    if (!entry.empty() && lstat(entry.c_str(), &st) == 0)
         return entry;
     return "/dev/ttyS" + std::to_string(number - 1);
 }
@@ -167,7 +143,7 @@ void Drain(int fd)
 int WriteByte(int fd, uint8_t byte, const Timeouts& timeouts)
 {
     const uint64_t total = uint64_t(timeouts.writeTotalMultiplier) + timeouts.writeTotalConstant;
-    const int64_t deadline = total == 0 ? -1 : NowMs() + int64_t(total);
+    const monotonic::Deadline deadline(total == 0 ? -1 : int64_t(total));
     for (;;) {
         const ssize_t n = write(fd, &byte, 1);
         if (n == 1)
@@ -175,7 +151,7 @@ int WriteByte(int fd, uint8_t byte, const Timeouts& timeouts)
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return errno;
         pollfd p{fd, POLLOUT, 0};
-        const int wait = Remaining(deadline);
+        const int wait = deadline.RemainingMs();
         if (wait == 0)
             return 0;  // write time-out: the byte is dropped unnoticed
         const int r = poll(&p, 1, wait);
@@ -197,16 +173,16 @@ int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got, 
         t.readInterval == kMaxDword && t.readTotalMultiplier == kMaxDword && t.readTotalConstant != 0 &&
         t.readTotalConstant != kMaxDword;
     const bool immediate = t.readInterval == kMaxDword && t.readTotalMultiplier == 0 && t.readTotalConstant == 0;
-    int64_t totalDeadline = -1;
+    monotonic::Deadline totalDeadline(-1);
     if (firstByteMode) {
-        totalDeadline = NowMs() + t.readTotalConstant;
+        totalDeadline = monotonic::Deadline(t.readTotalConstant);
     } else if (!immediate) {
         const uint64_t total = uint64_t(t.readTotalMultiplier) * count + t.readTotalConstant;
         if (total != 0)
-            totalDeadline = NowMs() + int64_t(total);
+            totalDeadline = monotonic::Deadline(int64_t(total));
     }
     const bool useInterval = !firstByteMode && !immediate && t.readInterval != 0;
-    int64_t intervalDeadline = -1;
+    monotonic::Deadline intervalDeadline(-1);
 
     for (;;) {
         const ssize_t n = read(fd, buffer + *got, count - *got);
@@ -215,7 +191,7 @@ int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got, 
             if (*got == count || firstByteMode)
                 return 0;
             if (useInterval)
-                intervalDeadline = NowMs() + t.readInterval;
+                intervalDeadline = monotonic::Deadline(t.readInterval);
             continue;
         }
         if (n == 0)
@@ -226,8 +202,8 @@ int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got, 
             return errno;
         if (immediate)
             return 0;
-        int wait = Remaining(totalDeadline);
-        const int interval = Remaining(intervalDeadline);
+        int wait = totalDeadline.RemainingMs();
+        const int interval = intervalDeadline.RemainingMs();
         if (interval >= 0 && (wait < 0 || interval < wait))
             wait = interval;
         if (wait == 0)
@@ -243,6 +219,6 @@ int Read(int fd, uint8_t* buffer, size_t count, const Timeouts& t, size_t* got, 
 
 bool IsOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
 
-uint32_t TickCount() { return static_cast<uint32_t>(NowMs()); }
+uint32_t TickCount() { return static_cast<uint32_t>(monotonic::NowMs()); }
 
 }  // namespace serial

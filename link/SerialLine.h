@@ -22,9 +22,9 @@ struct Timeouts {
     uint32_t writeTotalConstant = 0;
 };
 
-// The device for COMn: $VESK_PORTS_DIR/comN (default
-// $XDG_CONFIG_HOME/vesk_com/ports, else ~/.config/vesk_com/ports) when that
-// entry exists, else /dev/ttyS(n-1).
+// The device for COMn: the entry comN of the ports folder (folders::PortsFolder)
+// when that entry exists, else /dev/ttyS(n-1); only the latter when there is
+// no ports folder.
 std::string PortPath(unsigned number);
 
 // Opens read/write, non-blocking, without becoming the controlling terminal,

@@ -2,8 +2,7 @@
 
 #include "link/TraceFile.h"
 #include "link/TraceRing.h"
-
-#include <time.h>
+#include "platform/MonotonicClock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,9 +13,7 @@ namespace {
 void Record(uint8_t kind, uint8_t port, const Bytes& bytes, unsigned attempt, HRESULT hr, uint8_t code)
 {
     VeskTraceFrame frame{};
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    frame.timeUs = int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    frame.timeUs = monotonic::NowUs();
     frame.hr = hr;
     frame.port = port;
     frame.kind = kind;

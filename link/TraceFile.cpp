@@ -1,10 +1,13 @@
 #include "link/TraceFile.h"
 
 #include "link/TraceLine.h"
+#include "platform/ReplaceFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include <unistd.h>
 
 TraceFile& TraceFile::Process()
 {
@@ -15,34 +18,40 @@ TraceFile& TraceFile::Process()
 bool TraceFile::Ready(const char* path)
 {
     if (!path || !*path) {
-        if (m_file)
-            std::fclose(m_file);
-        m_file = nullptr;
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
         m_path.clear();
-        m_dropped = false;
+        m_problem.clear();
         return false;
     }
     if (m_path == path)
-        return m_file != nullptr;
-    if (m_file)
-        std::fclose(m_file);
+        return m_fd >= 0;
+    if (m_fd >= 0)
+        close(m_fd);
     m_path = path;
-    m_dropped = false;
-    m_file = std::fopen(path, "ae");  // close-on-exec: a program the user starts does not inherit it
-    if (!m_file)
-        Drop("cannot open");
-    return m_file != nullptr;
+    m_problem.clear();
+    // Left non-blocking: the transfer that traces never waits for the file.
+    m_fd = OpenStream(m_path, true, 0600, true);
+    if (m_fd < 0)
+        Drop("cannot open", errno);
+    return m_fd >= 0;
 }
 
-void TraceFile::Drop(const char* what)
+void TraceFile::Tell(const std::string& problem)
 {
-    if (!m_dropped)
-        std::fprintf(stderr, "vesk_com: %s the trace file %s (%s); tracing to it stops\n", what, m_path.c_str(),
-                     std::strerror(errno));
-    m_dropped = true;
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    if (!m_problem.empty())
+        return;
+    m_problem = problem;
+    std::fprintf(stderr, "vesk_com: %s\n", problem.c_str());
+}
+
+void TraceFile::Drop(const char* what, int err)
+{
+    Tell(std::string(what) + " the trace file " + WriteFailureText(m_path, err) + "; tracing to it stops");
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
 }
 
 void TraceFile::Append(const VeskTraceFrame& frame)
@@ -50,8 +59,24 @@ void TraceFile::Append(const VeskTraceFrame& frame)
     const std::lock_guard lock(m_lock);
     if (!Ready(std::getenv("VESK_TRACE")))
         return;
+    // One write per line, so the file is complete up to the last frame if
+    // the program ends abruptly.
     const std::string line = FormatTraceLine(frame) + '\n';
-    // Flushed per line: the file is complete up to the last frame if the program ends abruptly.
-    if (std::fputs(line.c_str(), m_file) == EOF || std::fflush(m_file) != 0)
-        Drop("cannot write");
+    ssize_t n;
+    do
+        n = write(m_fd, line.data(), line.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        Tell("the trace file " + m_path + " could not take a line at once; such lines are left out");
+    else if (n < 0)
+        Drop("cannot write", errno);
+    else if (static_cast<size_t>(n) < line.size())
+        Drop("cannot write", ENOSPC);  // a short write to a regular file: it is full
+}
+
+std::string TraceFile::Problem()
+{
+    const std::lock_guard lock(m_lock);
+    const char* path = std::getenv("VESK_TRACE");
+    return path && m_path == path ? m_problem : std::string();
 }

@@ -102,7 +102,7 @@ struct VeskTraceFrame {
     BYTE data[VESK_TRACE_MAX_BYTES];
 };
 
-// Slots 3 and 4 follow IUnknown's three, in the order of vesk_com.idl.
+// Slots 3 to 5 follow IUnknown's three, in the order of vesk_com.idl.
 struct ICoVeskTrace : IUnknown {
     // Copies the frames numbered above `after`, oldest first, at most
     // `capacity` of them; `*count` says how many. Frames the ring has already
@@ -111,4 +111,8 @@ struct ICoVeskTrace : IUnknown {
                                                  ULONG* count) = 0;
     // The number of the newest frame, 0 before the first.
     virtual HRESULT STDMETHODCALLTYPE get_lastSequence(uint64_t* pVal) = 0;
+    // What went wrong with the VESK_TRACE file, in words naming it, empty
+    // while it is written or when none is named: `*length` bytes, of which
+    // at most capacity - 1 are copied to text with a NUL after them.
+    virtual HRESULT STDMETHODCALLTYPE ReadFileProblem(ULONG capacity, char* text, ULONG* length) = 0;
 };

@@ -1,8 +1,10 @@
 #include "platform/InstanceLock.h"
+#include "platform/MonotonicClock.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -12,50 +14,58 @@
 
 namespace {
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+// Set for a file or folder that is there but is not the user's own, or that
+// others may write into: EPERM is not what open() answers for anything here.
+constexpr int kNotOwn = EPERM;
 
-bool IsFolder(const std::string& path)
+// A real folder (not a link to one) of the user's that no one else may write to.
+bool IsOwnFolder(const std::string& path)
 {
     struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::vector<std::string> LockPaths(const std::string& name)
+std::string LockFolder()
 {
-    std::vector<std::string> paths;
-    if (const std::string runtime = Env("XDG_RUNTIME_DIR"); IsFolder(runtime))
-        paths.push_back(runtime + "/" + name);
-
-    // The cache folder is the user's own, unlike the temp dir; it is made
-    // when missing, as every desktop program would.
-    std::string cache = Env("XDG_CACHE_HOME");
-    if (cache.empty() && !Env("HOME").empty())
-        cache = Env("HOME") + "/.cache";
-    if (!cache.empty() && !IsFolder(cache))
-        (void)mkdir(cache.c_str(), 0700);
-    if (IsFolder(cache))
-        paths.push_back(cache + "/" + name);
-
-    const std::string tmp = Env("TMPDIR");
-    paths.push_back((IsFolder(tmp) ? tmp : std::string("/tmp")) + "/" + name + "-" + std::to_string(getuid()));
-    return paths;
+    if (const char* over = std::getenv("QVX_LOCK_DIR"); over && over[0] == '/')
+        return over;
+    const std::string uid = std::to_string(geteuid());
+    if (const std::string runtime = "/run/user/" + uid; IsOwnFolder(runtime))
+        return runtime;
+    // The shared temp folder, in a folder of the user's own, made at Lock()
+    // and checked as the user's there.
+    return "/tmp/qvx-" + uid;
 }
 
-// A plain file at path, opened for the lock; -1 with errno set otherwise.
-// No link is followed: in a shared temp dir the name may be another user's.
+// The lock file at path, opened for the lock; -1 with errno set otherwise.
+// No link is followed and the file must be the user's: in a shared folder
+// another user may have put the name there first.
 int OpenLockFile(const std::string& path)
 {
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (folder.rfind("/tmp/qvx-", 0) == 0)
+        (void)mkdir(folder.c_str(), 0700);
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0)
+        return -1;
+    if (!IsOwnFolder(folder)) {
+        errno = kNotOwn;
+        return -1;
+    }
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = 0;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (st.st_uid != geteuid())
+        error = kNotOwn;
+    if (error != 0) {
         close(fd);
-        errno = EINVAL;
+        errno = error;
         return -1;
     }
     return fd;
@@ -63,7 +73,7 @@ int OpenLockFile(const std::string& path)
 
 }  // namespace
 
-CInstanceLock::CInstanceLock(std::string name) : m_candidates(LockPaths(name)), m_path(m_candidates.front()) {}
+CInstanceLock::CInstanceLock(std::string name) : m_path(LockFolder() + "/" + name) {}
 
 CInstanceLock::~CInstanceLock()
 {
@@ -74,23 +84,13 @@ bool CInstanceLock::Lock(int timeoutMs)
 {
     if (m_fd >= 0)
         return true;
-    int fd = -1;
     m_error = 0;
-    for (const std::string& path : m_candidates) {
-        fd = OpenLockFile(path);
-        if (fd >= 0) {
-            m_path = path;
-            break;
-        }
-        if (m_error == 0)
-            m_error = errno;
-    }
+    const int fd = OpenLockFile(m_path);
     if (fd < 0) {
-        m_path = m_candidates.front();
+        m_error = errno;
         return false;
     }
-    m_error = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const monotonic::Deadline deadline(timeoutMs);
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             m_fd = fd;
@@ -100,7 +100,7 @@ bool CInstanceLock::Lock(int timeoutMs)
             m_error = errno;
             break;
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -115,4 +115,13 @@ void CInstanceLock::Unlock()
     flock(m_fd, LOCK_UN);
     close(m_fd);
     m_fd = -1;
+}
+
+std::string CInstanceLock::Reason() const
+{
+    if (m_error == 0)
+        return "";
+    if (m_error == kNotOwn)
+        return "it or its folder belongs to another user, or others may write to the folder";
+    return std::strerror(m_error);
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 class CInstanceLock {
 public:
@@ -15,20 +14,23 @@ public:
     CInstanceLock& operator=(const CInstanceLock&) = delete;
 
     // Takes the lock, retrying until it is free or the time is up. False
-    // either when another copy holds it (Error() is 0) or when no lock file
-    // could be made at all (Error() is the errno of the first place tried).
+    // either when another copy holds it (Error() is 0) or when the lock file
+    // could not be made or is not the user's (Error() is the errno).
     bool Lock(int timeoutMs);
     void Unlock();
 
-    // The lock file: the first of $XDG_RUNTIME_DIR/<name>, the per-user cache
-    // folder's <name> ($XDG_CACHE_HOME, else ~/.cache) and <temp dir>/<name>-<uid>
-    // that can be opened as a plain file; a folder that is missing, or a
-    // lock path that is a folder, passes on to the next place.
+    // The lock file, <folder>/<name>, the same for every copy the user starts
+    // whatever their environment: the folder is $QVX_LOCK_DIR when set (a
+    // test's or a staged run's own), else /run/user/<uid> when it is the
+    // user's own folder, else /tmp/qvx-<uid>, made 0700 and refused unless it
+    // is the user's. XDG_RUNTIME_DIR is not asked: a copy started by cron,
+    // su or a remote shell often has none, or another.
     const std::string& Path() const { return m_path; }
     int Error() const { return m_error; }
+    // What went wrong, for a message: "" when another copy holds the lock.
+    std::string Reason() const;
 
 private:
-    std::vector<std::string> m_candidates;
     std::string m_path;
     int m_fd = -1;
     int m_error = 0;

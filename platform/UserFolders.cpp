@@ -83,6 +83,13 @@ std::vector<std::string> DataDirs()
     return dirs;
 }
 
+std::string PortsFolder()
+{
+    if (const char* over = std::getenv("VESK_PORTS_DIR"); over && *over)
+        return Trimmed(over);
+    return Below(ConfigHome(), "vesk_com/ports");
+}
+
 std::string Below(const std::string& base, const std::string& rest)
 {
     return base.empty() ? "" : base + "/" + rest;

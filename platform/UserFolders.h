@@ -28,6 +28,11 @@ std::string RuntimeDir();
 // trimmed; /usr/local/share:/usr/share when unset or empty.
 std::vector<std::string> DataDirs();
 
+// The ports folder, where comN entries map COM numbers to device files, for
+// the link component, vesk-ports and the simulator alike: $VESK_PORTS_DIR
+// when set, else ConfigHome()/vesk_com/ports; "" when there is neither.
+std::string PortsFolder();
+
 // Below one of the folders above: "" when the base is "", else base + "/" + rest.
 std::string Below(const std::string& base, const std::string& rest);
 

@@ -1,5 +1,7 @@
 #include "ports/PortsFolder.h"
 
+#include "platform/UserFolders.h"
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +17,7 @@ namespace fs = std::filesystem;
 
 std::string PortsDirectory()
 {
-    if (const char* over = std::getenv("VESK_PORTS_DIR"); over && *over)
-        return over;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return std::string(config) + "/vesk_com/ports";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "") + "/.config/vesk_com/ports";
+    return folders::PortsFolder();
 }
 
 unsigned ComNumberOfEntry(const std::string& name)
@@ -38,7 +35,8 @@ unsigned ComNumberOfEntry(const std::string& name)
 
 namespace {
 
-std::string EntryPath(const std::string& dir, unsigned com) { return dir + "/com" + std::to_string(com); }
+// "" with no ports folder: never an entry at the root.
+std::string EntryPath(const std::string& dir, unsigned com) { return folders::Below(dir, "com" + std::to_string(com)); }
 
 // What an entry names: a link's text, or the entry itself when it is a file.
 std::string TargetOf(const std::string& entry)
@@ -68,6 +66,8 @@ int MapPort(const std::string& dir, unsigned com, const std::string& device)
 {
     if (com == 0 || com > kMaxComNumber || device.empty())
         return EINVAL;
+    if (dir.empty())
+        return ENOENT;
     std::error_code error;
     fs::create_directories(dir, error);
     if (error)
@@ -91,6 +91,8 @@ int UnmapPort(const std::string& dir, unsigned com)
 {
     if (com == 0 || com > kMaxComNumber)
         return EINVAL;
+    if (dir.empty())
+        return ENOENT;
     return unlink(EntryPath(dir, com).c_str()) == 0 ? 0 : errno;
 }
 
@@ -100,7 +102,7 @@ std::string NameOfCom(const std::string& dir, unsigned com)
         return "";
     const std::string entry = EntryPath(dir, com);
     struct stat st {};
-    if (lstat(entry.c_str(), &st) == 0)
+    if (!entry.empty() && lstat(entry.c_str(), &st) == 0)
         return TargetOf(entry);
     return "/dev/ttyS" + std::to_string(com - 1);
 }
@@ -111,7 +113,7 @@ std::string DeviceOfCom(const std::string& dir, unsigned com)
         return "";
     std::string path = EntryPath(dir, com);
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
         path = "/dev/ttyS" + std::to_string(com - 1);
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? resolved : "";

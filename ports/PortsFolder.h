@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// $VESK_PORTS_DIR, else $XDG_CONFIG_HOME/vesk_com/ports (default
-// ~/.config/vesk_com/ports).
+// folders::PortsFolder(): $VESK_PORTS_DIR, else $XDG_CONFIG_HOME/vesk_com/ports
+// (default ~/.config/vesk_com/ports); "" when the user has no home folder.
 std::string PortsDirectory();
 
 constexpr unsigned kMaxComNumber = 255;

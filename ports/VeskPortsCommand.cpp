@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -27,7 +28,8 @@ constexpr char kHelp[] =
     "  list --json    the same as a JSON array of objects\n"
     "  map N DEVICE   COM N reaches DEVICE, named exactly as given; give the\n"
     "                 /dev/serial/by-id/... name, which stays the same whichever\n"
-    "                 ttyUSBn the kernel picks\n"
+    "                 ttyUSBn the kernel picks; a relative DEVICE is taken from\n"
+    "                 the current folder, its links left as they are\n"
     "  unmap N        removes the entry of COM N\n"
     "  which N        prints the device file COM N reaches\n"
     "\n"
@@ -135,13 +137,51 @@ void ListTable(const std::vector<PortRow>& rows, const std::string& dir, std::os
         print([&](size_t c) { return line[c]; });
     if (rows.empty())
         out << "(no serial ports)\n";
-    out << "Ports folder: " << dir << "\n";
+    out << "Ports folder: " << (dir.empty() ? "none (no home folder)" : dir) << "\n";
 }
 
 bool Exists(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
+}
+
+constexpr char kNoFolder[] =
+    "there is no ports folder: HOME is not set and the account has no home folder "
+    "(set HOME, XDG_CONFIG_HOME or VESK_PORTS_DIR)";
+
+// A relative device name anchored at the current folder, with no link
+// resolved: a /dev/serial/by-id/... name stays a by-id name. "." parts go;
+// ".." goes up only within the current folder's own path, which getcwd
+// gives without links, so the name reaches the same file as before.
+std::string Anchored(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name.find("://") != std::string::npos)
+        return name;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error)
+        return name;
+    std::vector<std::string> parts;
+    for (const auto& part : here)
+        if (part != "/" && !part.empty())
+            parts.push_back(part.string());
+    size_t physical = parts.size();  // parts that came from getcwd
+    for (const auto& part : std::filesystem::path(name)) {
+        const std::string text = part.string();
+        if (text.empty() || text == ".")
+            continue;
+        if (text == ".." && physical == parts.size() && physical > 0) {
+            parts.pop_back();
+            --physical;
+            continue;
+        }
+        parts.push_back(text);
+    }
+    std::string path;
+    for (const std::string& part : parts)
+        path += "/" + part;
+    return path.empty() ? "/" : path;
 }
 
 }  // namespace
@@ -191,6 +231,10 @@ int RunVeskPorts(const std::vector<std::string>& args, IPortEnumerator& machine,
         out << device << "\n";
         return 0;
     }
+    if (dir.empty() && command != "which") {
+        err << kProgram << "cannot " << command << " COM " << com << ": " << kNoFolder << "\n";
+        return 1;
+    }
     if (command == "unmap") {
         const int error = UnmapPort(dir, com);
         if (error == ENOENT) {
@@ -203,7 +247,7 @@ int RunVeskPorts(const std::vector<std::string>& args, IPortEnumerator& machine,
         }
         return 0;
     }
-    const std::string& device = args[2];
+    const std::string device = Anchored(args[2]);
     if (!Exists(device)) {
         err << kProgram << device << " does not exist\n";
         return 1;

@@ -16,7 +16,7 @@ fi
 home=$(mktemp -d)
 trap 'kill "${program:-}" "${sim:-}" 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/run
-export VESK_PORTS_DIR=$home/ports
+export VESK_PORTS_DIR=$home/ports QVX_LOCK_DIR=$XDG_RUNTIME_DIR
 # The bridge to the accessibility bus is what is under test here.
 unset NO_AT_BRIDGE
 mkdir -p "$XDG_RUNTIME_DIR" "$VESK_PORTS_DIR"

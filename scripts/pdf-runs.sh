@@ -27,6 +27,7 @@ export NO_AT_BRIDGE=1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run XDG_CACHE_HOME=$home/cache
+export QVX_LOCK_DIR=$XDG_RUNTIME_DIR
 mkdir -p "$XDG_RUNTIME_DIR"
 cp fuzz/corpus/config-file/edited.cfg "$home/site.cfg"
 

@@ -1,13 +1,19 @@
 #include "sim/QvxSimulator.h"
+
+#include "platform/MonotonicClock.h"
 #include "sim/RequestFrames.h"
+
+#include "platform/UserFolders.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <atomic>
@@ -126,11 +132,9 @@ const char* KindName(FaultKind k) {
     return "?";
 }
 
-timespec Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t;
-}
+// The pacing runs on the program's monotonic clock; clock_nanosleep below
+// sleeps on the same one.
+timespec Now() { return monotonic::Timespec(monotonic::NowNs()); }
 
 timespec AddNs(timespec t, long long ns) {
     long long total = t.tv_nsec + ns;
@@ -155,15 +159,27 @@ void MakeRaw(int fd) {
     }
 }
 
-std::string DefaultPortsDir() {
-    if (const char* env = std::getenv("VESK_PORTS_DIR"); env && *env) return env;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return std::string(config) + "/vesk_com/ports";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        if (const passwd* pw = getpwuid(getuid())) home = pw->pw_dir;
-    }
-    return std::string(home ? home : ".") + "/.config/vesk_com/ports";
+// What an entry names, or "" when it is not a link.
+std::string LinkText(const std::string& path) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target);
+    return n > 0 && n < static_cast<ssize_t>(sizeof target) ? std::string(target, static_cast<size_t>(n)) : "";
+}
+
+// A simulator's entry names a pseudo-terminal; the user's own mappings name
+// an adapter (a device file, its by-id name, a network address).
+bool IsSimulatorEntry(const std::string& path) {
+    return LinkText(path).rfind("/dev/pts/", 0) == 0;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Moves from to to unless to exists; 0 or the errno.
+int MoveUnlessTaken(const std::string& from, const std::string& to) {
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -199,6 +215,7 @@ struct Simulator::Impl {
     bool serving = false;
     std::string termPath;
     std::string entryPath;
+    std::string savedPath;  // the user's entry, set aside while this simulator stands in for it
     std::thread thread;
     std::atomic<bool> stop{false};
 
@@ -412,35 +429,95 @@ struct Simulator::Impl {
         return true;
     }
 
+    std::string PortsDir() const { return opts.portsDir.empty() ? folders::PortsFolder() : opts.portsDir; }
+
     std::string EntryPath() const {
         if (opts.comNumber <= 0) return {};
-        std::string dir = opts.portsDir.empty() ? DefaultPortsDir() : opts.portsDir;
-        return dir + "/com" + std::to_string(opts.comNumber);
+        return folders::Below(PortsDir(), "com" + std::to_string(opts.comNumber));
+    }
+
+    // Where a replaced user's entry waits for the simulator to stop: a name
+    // the link and vesk-ports pass over, kept on disk so that a simulator
+    // that was killed leaves the mapping to be put back by the next one.
+    std::string SavedPath() const {
+        return folders::Below(PortsDir(), ".com" + std::to_string(opts.comNumber) + ".qvx-sim-saved");
     }
 
     bool MakeEntry() {
+        if (opts.comNumber <= 0) return true;
         entryPath = EntryPath();
-        if (entryPath.empty()) return true;
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(entryPath).parent_path(), ec);
-        if (unlink(entryPath.c_str()) != 0 && errno != ENOENT) {
+        if (entryPath.empty()) {
+            std::fprintf(stderr,
+                         "qvx-sim: cannot enter COM%d: there is no ports folder: HOME is not set and the account "
+                         "has no home folder (give one with --ports-dir)\n",
+                         opts.comNumber);
+            return false;
+        }
+        const std::string dir = PortsDir();
+        std::error_code made;
+        if (dir[0] != '/') std::filesystem::create_directories(dir, made);
+        if (const int error = dir[0] == '/' ? folders::MakeFolders(dir) : made.value(); error != 0) {
+            std::fprintf(stderr, "qvx-sim: cannot make the ports folder %s: %s\n", dir.c_str(), std::strerror(error));
+            return false;
+        }
+        // The mapping an earlier simulator set aside and could not put back.
+        const std::string saved = SavedPath();
+        if (Exists(saved) && (!Exists(entryPath) || IsSimulatorEntry(entryPath))) {
+            unlink(entryPath.c_str());
+            if (MoveUnlessTaken(saved, entryPath) == 0)
+                std::fprintf(stderr, "qvx-sim: put back %s, which an earlier simulator had set aside\n",
+                             entryPath.c_str());
+        }
+        if (Exists(entryPath) && !IsSimulatorEntry(entryPath)) {
+            const std::string target = LinkText(entryPath);
+            if (!opts.replaceUserEntry) {
+                std::fprintf(stderr,
+                             "qvx-sim: COM%d is mapped to %s (%s); not replacing it: give --replace to stand in "
+                             "for it until the simulator stops, or choose another --com\n",
+                             opts.comNumber, target.empty() ? "a file" : target.c_str(), entryPath.c_str());
+                return false;
+            }
+            if (Exists(saved)) {
+                std::fprintf(stderr, "qvx-sim: cannot set %s aside: %s already holds a mapping set aside\n",
+                             entryPath.c_str(), saved.c_str());
+                return false;
+            }
+            if (const int error = MoveUnlessTaken(entryPath, saved); error != 0) {
+                std::fprintf(stderr, "qvx-sim: cannot set %s aside as %s: %s\n", entryPath.c_str(), saved.c_str(),
+                             std::strerror(error));
+                return false;
+            }
+            savedPath = saved;
+        } else if (unlink(entryPath.c_str()) != 0 && errno != ENOENT) {
             std::fprintf(stderr, "qvx-sim: cannot replace %s: %s\n", entryPath.c_str(), std::strerror(errno));
             return false;
         }
         if (symlink(termPath.c_str(), entryPath.c_str()) != 0) {
             std::fprintf(stderr, "qvx-sim: cannot create %s: %s\n", entryPath.c_str(), std::strerror(errno));
+            PutBackUserEntry();
             return false;
         }
         return true;
     }
 
+    void PutBackUserEntry() {
+        if (savedPath.empty()) return;
+        if (const int error = MoveUnlessTaken(savedPath, entryPath); error != 0)
+            std::fprintf(stderr, "qvx-sim: cannot put back %s from %s: %s\n", entryPath.c_str(), savedPath.c_str(),
+                         std::strerror(error));
+        else
+            std::fprintf(stderr, "qvx-sim: put back the mapping %s -> %s\n", entryPath.c_str(),
+                         LinkText(entryPath).c_str());
+        savedPath.clear();
+    }
+
     // Removes the entry only while it still leads to this simulator's pty, so
-    // a newer simulator's entry of the same name survives.
+    // a newer simulator's entry of the same name survives; then the user's
+    // entry it stood in for goes back.
     void RemoveEntry() {
         if (entryPath.empty()) return;
-        char target[256];
-        ssize_t n = readlink(entryPath.c_str(), target, sizeof target - 1);
-        if (n >= 0 && std::string(target, static_cast<size_t>(n)) == termPath) unlink(entryPath.c_str());
+        if (LinkText(entryPath) == termPath) unlink(entryPath.c_str());
+        PutBackUserEntry();
     }
 
     void ClosePtyLocked() {
@@ -468,7 +545,7 @@ struct Simulator::Impl {
             long long left = DiffNs(deadline, now);
             if (left <= 0) return true;
             timespec until = left > kSleepSliceNs ? AddNs(now, kSleepSliceNs) : deadline;
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+            clock_nanosleep(monotonic::kClock, TIMER_ABSTIME, &until, nullptr);
         }
         return false;
     }

@@ -40,7 +40,10 @@ constexpr int kAllPoints = -1;
 
 struct Options {
     int comNumber = 0;          // > 0: enter the pty as comN in the ports directory
-    std::string portsDir;       // empty: $VESK_PORTS_DIR, else $XDG_CONFIG_HOME/vesk_com/ports (~/.config)
+    std::string portsDir;       // empty: folders::PortsFolder() ($VESK_PORTS_DIR, else
+                                // $XDG_CONFIG_HOME/vesk_com/ports, ~/.config by default)
+    bool replaceUserEntry = false; // a comN the user mapped (not to a pseudo-terminal) is set aside
+                                // while serving and put back at Stop(); without it Start() refuses
     unsigned paceBaud = 0;      // > 0: a request's and its reply's bytes take their line time at
                                 // this rate (10 bits per byte) before and while the reply is sent
     unsigned replyLatencyMs = 0; // time between a complete request and the start of the reply
@@ -57,7 +60,8 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     // Creates the pty (and the comN entry) and starts serving on a thread of
-    // its own. False with a message on stderr when the pty cannot be made.
+    // its own. False with a message on stderr when the pty or the entry
+    // cannot be made, or comN is the user's mapping and replaceUserEntry is off.
     bool Start();
     void Stop();
     bool Running() const;

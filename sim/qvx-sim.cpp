@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StandardOutput.h"
 #include "sim/QvxSimulator.h"
 
 namespace {
@@ -22,6 +23,9 @@ const char kUsage[] =
     "  --ports-dir DIR      ports directory (default $VESK_PORTS_DIR, else\n"
     "                       $XDG_CONFIG_HOME/vesk_com/ports, else\n"
     "                       ~/.config/vesk_com/ports)\n"
+    "  --replace            stand in for COM N even when the user has mapped it to\n"
+    "                       an adapter; the mapping is put back when the simulator\n"
+    "                       stops (without it, such a COM N is refused)\n"
     "  --pace BAUD          send reply bytes at this line rate (10 bits per byte)\n"
     "  --latency MS         wait this long before each reply\n"
     "  --device-type V      value of point 0x0061 (default 58)\n"
@@ -107,6 +111,10 @@ FaultArg ParseFault(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    WatchStandardOutput("qvx-sim");
+    // A terminal or pipe that goes away while it serves must not end it
+    // before it has taken its entry out of the ports directory.
+    signal(SIGPIPE, SIG_IGN);
     qvxsim::Options opts;
     // It serves until stopped, for as long as the program runs beside it.
     opts.keepFrames = false;
@@ -130,6 +138,8 @@ int main(int argc, char** argv) {
         } else if (a == "--ports-dir") {
             opts.portsDir = value();
             if (opts.portsDir.empty()) Fail("--ports-dir: empty directory name");
+        } else if (a == "--replace") {
+            opts.replaceUserEntry = true;
         } else if (a == "--pace") {
             opts.paceBaud = static_cast<unsigned>(Number(a, value(), 10'000'000));
         } else if (a == "--latency") {

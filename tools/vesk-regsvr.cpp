@@ -4,12 +4,14 @@
 // through its DllInstall.
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Com.h"
+#include "platform/StandardOutput.h"
 
 #include <dlfcn.h>
 #include <getopt.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +21,13 @@
 
 namespace {
 
-constexpr char kShortUsage[] = "usage: vesk-regsvr [-u] [--system PREFIX] LIBRARY\n";
+constexpr char kShortUsage[] =
+    "usage: vesk-regsvr [-u] [--system PREFIX] LIBRARY\n"
+    "       vesk-regsvr --which PROGID\n";
+
+constexpr char kNoUserFolder[] =
+    "there is no folder for this user's registration: HOME is not set and the account has no home folder "
+    "(set HOME or XDG_DATA_HOME, name a file with VESK_COM_REGISTRY, or register with --system PREFIX)";
 
 void Usage()
 {
@@ -28,6 +36,8 @@ void Usage()
                 "classes by program identifier.\n"
                 "\n"
                 "  -u, --unregister      remove the registration instead\n"
+                "  -w, --which PROGID    print the registration a program creating PROGID\n"
+                "                        uses and the library it loads, and register nothing\n"
                 "  -s, --system PREFIX   register for every user of the installation below\n"
                 "                        PREFIX, in PREFIX/share/vesk_com/classes.reg, with the\n"
                 "                        library's path relative to PREFIX (it must lie below it)\n"
@@ -36,8 +46,11 @@ void Usage()
                 "\n"
                 "Without --system the registration is this user's, in %s\n"
                 "(VESK_COM_REGISTRY overrides the path). A user's registration is looked up\n"
-                "before the system ones, found through XDG_DATA_DIRS.\n",
-                kShortUsage, ClassRegistry::DefaultPath().c_str());
+                "before the system ones, found through XDG_DATA_DIRS; it is passed over when\n"
+                "the library it names is not there, and not read at all when it or a folder\n"
+                "above it belongs to another user or may be written by others.\n",
+                kShortUsage,
+                ClassRegistry::DefaultPath().empty() ? "(none: no home folder)" : ClassRegistry::DefaultPath().c_str());
 }
 
 int BadUsage()
@@ -55,10 +68,10 @@ std::string Describe(HRESULT hr)
 }
 
 // Removes from this user's registrations every class whose library is
-// `library`, with the program identifiers that name it and its type
-// library with its interfaces; for a library that
-// is gone, so there is no DllUnregisterServer left to call. Answers how many
-// classes went, or -1 when the registration file could not be changed.
+// `library`, with the program identifiers that name it and its type library
+// with its interfaces: for a library that is gone, so there is no
+// DllUnregisterServer left to call. Answers how many classes went, or -1
+// when the registration file could not be changed.
 int ForgetLibrary(const std::string& library)
 {
     int removed = 0;
@@ -119,25 +132,55 @@ std::string AbsolutePath(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    WatchStandardOutput("vesk-regsvr");
     static const option kOptions[] = {
         {"unregister", no_argument, nullptr, 'u'}, {"system", required_argument, nullptr, 's'},
+        {"which", required_argument, nullptr, 'w'},
         {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
     bool unregister = false;
     const char* prefix = nullptr;
+    const char* which = nullptr;
     opterr = 0;  // the short usage says enough
-    for (int c; (c = getopt_long(argc, argv, "us:hV", kOptions, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, "us:w:hV", kOptions, nullptr)) != -1;) {
         switch (c) {
         case 'u': unregister = true; break;
         case 's': prefix = optarg; break;
+        case 'w': which = optarg; break;
         case 'h': Usage(); return 0;
         case 'V': std::printf("vesk-regsvr %s\n", QVX_VERSION); return 0;
         default: return BadUsage();
         }
     }
+    if (which) {
+        if (optind != argc || unregister || prefix)
+            return BadUsage();
+        std::string file, found;
+        if (const HRESULT hr = FindClassRegistration(which, &file, &found); hr != S_OK) {
+            // Where it was looked for, as that is what the user can act on.
+            std::string places = ClassRegistry::DefaultPath().empty() ? "" : ClassRegistry::DefaultPath();
+            for (const std::string& path : ClassRegistry::SystemPaths())
+                places += (places.empty() ? "" : ", ") + path;
+            if (hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG)
+                std::fprintf(stderr, "vesk-regsvr: %s is not registered in %s\n", which,
+                             places.empty() ? "any registration file" : places.c_str());
+            else
+                std::fprintf(stderr, "vesk-regsvr: %s: the registration %s could not be read or is damaged\n", which,
+                             ClassRegistry::DefaultPath().c_str());
+            return 1;
+        }
+        struct stat st {};
+        std::printf("vesk-regsvr: %s is %s, registered in %s%s\n", which, found.c_str(), file.c_str(),
+                    stat(found.c_str(), &st) == 0 ? "" : " (that library is not there)");
+        return 0;
+    }
     if (optind != argc - 1)
         return BadUsage();
+    if (!prefix && ClassRegistry::DefaultPath().empty()) {
+        std::fprintf(stderr, "vesk-regsvr: %s\n", kNoUserFolder);
+        return 1;
+    }
     const char* library = argv[optind];
     // The registration records the absolute path, so load it by that path.
     char resolved[PATH_MAX];

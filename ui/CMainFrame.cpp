@@ -1,6 +1,7 @@
 #include "ui/CMainFrame.h"
 
 #include "engine/Globals.h"
+#include "platform/MonotonicClock.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 #include "res/Templates.h"
@@ -245,8 +246,8 @@ void CMainFrame::OnIdle(wxIdleEvent& event)
     // Asking for the lock keys is a round trip to the X server, and the link's
     // wait makes the loop go idle a thousand times a second: a few looks a
     // second are plenty for three indicators.
-    if (m_keyCheck.Time() >= 200) {
-        m_keyCheck.Start();
+    if (monotonic::NowMs() - m_keyCheckMs >= 200) {
+        m_keyCheckMs = monotonic::NowMs();
         UpdateKeyIndicators();
         // The program's port changes by the menu and at start-up; the
         // adapter's state is noted then, for the next plug-in or unplug.

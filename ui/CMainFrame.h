@@ -9,7 +9,6 @@
 #include "ports/PortEnumerator.h"
 
 #include <wx/docview.h>
-#include <wx/stopwatch.h>
 
 #include <cstdint>
 #include <memory>
@@ -67,7 +66,7 @@ private:
     void OnUpdateViewStatusBar(wxUpdateUIEvent& event);
 
     int m_keyStates[3] = {-1, -1, -1};   // Caps, Num, Scroll Lock as last shown
-    wxStopWatch m_keyCheck;
+    int64_t m_keyCheckMs = 0;  // monotonic::NowMs() of the last look at the lock keys
     mutable std::optional<wxVisualAttributes> m_defaultAttributes;
 
     std::unique_ptr<IPortEnumerator> m_pPorts;

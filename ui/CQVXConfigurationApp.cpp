@@ -1,8 +1,11 @@
 #include "ui/CQVXConfigurationApp.h"
 
 #include "config/CQVXConfigurationDoc.h"
+#include "config/SettingsFile.h"
 #include "engine/Globals.h"
+#include "platform/MonotonicClock.h"
 #include "platform/InstanceLock.h"
+#include "platform/ReplaceFile.h"
 #include "platform/com/Com.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
@@ -18,6 +21,7 @@
 #include <wx/fileconf.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
@@ -37,6 +41,24 @@ wxBEGIN_EVENT_TABLE(CQVXConfigurationApp, wxApp)
 wxEND_EVENT_TABLE()
 
 namespace {
+
+// The settings through the one writer: whole or not at all, a link kept,
+// and never onto a FIFO or a device (wxFileConfig's own Flush renames its
+// temporary file over whatever is at the name). Save marks the settings
+// clean, so that deleting them writes nothing again.
+bool SaveSettings(wxConfigBase& settings, const wxString& path)
+{
+    auto* config = dynamic_cast<wxFileConfig*>(&settings);
+    if (!config)
+        return settings.Flush();
+    wxMemoryOutputStream text;
+    if (!config->Save(text))
+        return false;
+    const wxStreamBuffer* buffer = text.GetOutputStreamBuffer();
+    const auto size = static_cast<std::size_t>(text.GetSize());
+    return ReplaceFile(std::string(path.fn_str()),
+                       [&](int fd) { return WriteAll(fd, buffer->GetBufferStart(), size); }) == 0;
+}
 
 constexpr char kCommSection[] = "Communications";
 constexpr char kCommPort[] = "Comm Port";
@@ -167,9 +189,9 @@ bool CQVXConfigurationApp::ProcessIdle()
     // controls its internal idle call; during an operation that is most of
     // the program's work, and nothing there needs it sooner.
     constexpr long kBusyIdlePassMs = 100;
-    if (wxIdleEvent::GetMode() == wxIDLE_PROCESS_SPECIFIED && m_windowIdlePass.Time() < kBusyIdlePassMs)
+    if (wxIdleEvent::GetMode() == wxIDLE_PROCESS_SPECIFIED && monotonic::NowMs() - m_windowIdlePassMs < kBusyIdlePassMs)
         return wxAppConsole::ProcessIdle();
-    m_windowIdlePass.Start();
+    m_windowIdlePassMs = monotonic::NowMs();
     return wxApp::ProcessIdle();
 }
 
@@ -180,10 +202,7 @@ int CQVXConfigurationApp::OnExit()
 
 wxString CQVXConfigurationApp::SettingsPath()
 {
-    wxString base;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &base) || base.empty())
-        base = wxFileName::GetHomeDir() + "/.config";
-    return base + "/Tarnwell/" + ResString(IDS_APP_NAME) + ".conf";
+    return wxString::FromUTF8(SettingsFile(ResString(IDS_APP_NAME).utf8_string()));
 }
 
 bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
@@ -202,11 +221,11 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
     if (!batch) {
         m_pInstanceLock = std::make_unique<CInstanceLock>("QVXConfig");
         if (!m_pInstanceLock->Lock(500)) {
-            const int error = m_pInstanceLock->Error();
+            const std::string reason = m_pInstanceLock->Reason();
             const wxString path = wxString::FromUTF8(m_pInstanceLock->Path());
             m_pInstanceLock.reset();
-            if (error != 0)
-                AfxMessageBox(FormatResString(IDS_LOCK_FAILED, path, wxString::FromUTF8(SystemErrorText(error))),
+            if (!reason.empty())
+                AfxMessageBox(FormatResString(IDS_LOCK_FAILED, path, wxString::FromUTF8(reason)),
                               MB_OK | MB_ICONEXCLAMATION);
             else
                 AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
@@ -279,6 +298,9 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
 void CQVXConfigurationApp::OpenSettings()
 {
     const wxString path = SettingsPath();
+    // No home folder: the program runs on its defaults and keeps nothing.
+    if (path.empty())
+        return;
     wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
     CSettingsReadLog problems;
     wxLog* previous = wxLog::SetActiveTarget(&problems);
@@ -388,7 +410,7 @@ int CQVXConfigurationApp::ExitInstance()
         m_pDocManager = nullptr;
     }
     if (m_pConfig) {
-        m_pConfig->Flush();
+        SaveSettings(*m_pConfig, SettingsPath());
         wxConfigBase::Set(nullptr);
         delete m_pConfig;
         m_pConfig = nullptr;
@@ -421,7 +443,7 @@ wxString CQVXConfigurationApp::GetProfileString(const wxString& section, const w
 
 bool CQVXConfigurationApp::WriteProfileInt(const wxString& section, const wxString& entry, long value)
 {
-    return m_pConfig && m_pConfig->Write("/" + section + "/" + entry, value) && m_pConfig->Flush();
+    return m_pConfig && m_pConfig->Write("/" + section + "/" + entry, value) && SaveSettings(*m_pConfig, SettingsPath());
 }
 
 void CQVXConfigurationApp::OnAppAbout(wxCommandEvent&)

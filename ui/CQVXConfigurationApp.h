@@ -6,9 +6,9 @@
 #include "ui/kit/CommandLineInfo.h"
 
 #include <wx/app.h>
-#include <wx/stopwatch.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <memory>
 
 class CInstanceLock;
@@ -45,7 +45,8 @@ public:
     wxString GetProfileString(const wxString& section, const wxString& entry, const wxString& defaultValue) const;
     bool WriteProfileInt(const wxString& section, const wxString& entry, long value);
 
-    // "$XDG_CONFIG_HOME/Tarnwell/QVX Configuration.conf" (default ~/.config).
+    // "$XDG_CONFIG_HOME/Tarnwell/QVX Configuration.conf" (default ~/.config);
+    // empty when the user has no home folder.
     static wxString SettingsPath();
 
     // The program's one view while it is open, or nullptr.
@@ -71,7 +72,7 @@ private:
     void OnAppAbout(wxCommandEvent& event);
 
     wxConfigBase* m_pConfig = nullptr;
-    wxStopWatch m_windowIdlePass;
+    int64_t m_windowIdlePassMs = 0;  // monotonic::NowMs() of the last pass over the windows
     bool m_bComInitialized = false;
     bool m_bSettingsRead = false;   // start-up read the port: exit writes it back
 

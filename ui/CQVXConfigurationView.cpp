@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVXConfigurationView, wxView);
 
@@ -382,8 +383,29 @@ void CQVXConfigurationView::SetBusyIndication(bool busy)
     if (!frame)
         return;
     frame->EnableCloseButton(!busy);
-    frame->SetStatusText(ResString(busy ? IDS_BUSY_EXIT : IDS_IDLE_MESSAGE));
+    wxString text = ResString(busy ? IDS_BUSY_EXIT : IDS_IDLE_MESSAGE);
+    // The trace file is written during the transfers: its problem is told
+    // when they end, in place of the idle text.
+    if (const wxString problem = busy ? wxString() : NewTraceFileProblem(); !problem.empty())
+        text = problem;
+    frame->SetStatusText(text);
     LimitIdleWhileBusy();
+}
+
+wxString CQVXConfigurationView::NewTraceFileProblem()
+{
+    const char* trace = std::getenv("VESK_TRACE");
+    if (!trace || !*trace)
+        return wxString();
+    if (!m_traceProbe) {
+        m_traceProbe = std::make_unique<CVeskTraceReader>();
+        m_traceProbe->Open();
+    }
+    const std::string problem = m_traceProbe->FileProblem();
+    if (problem.empty() || problem == m_toldTraceProblem)
+        return wxString();
+    m_toldTraceProblem = problem;
+    return FormatResString(IDS_TRACE_FILE_PROBLEM, wxString::FromUTF8(problem));
 }
 
 void CQVXConfigurationView::PlayWarningSound()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/CCoVesk.h"
+#include "client/CVeskTraceReader.h"
 #include "config/CQVXConfigurationDoc.h"
 #include "engine/COperationEngine.h"
 #include "engine/MonitorLog.h"
@@ -177,6 +178,9 @@ private:
     // Appends the cycle just ended to the log, and closes it when the
     // monitoring has ended.
     void LogMonitorCycle();
+    // The VESK_TRACE file's problem for the status bar, once for each; empty
+    // when there is none or it was told.
+    wxString NewTraceFileProblem();
     // The form went with its frame: nothing may point into it any more.
     void OnFormDestroyed(wxWindowDestroyEvent& event);
     // Nothing points into the form any more.
@@ -188,6 +192,8 @@ private:
     CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;
+    std::unique_ptr<CVeskTraceReader> m_traceProbe;  // asked for the trace file's problem
+    std::string m_toldTraceProblem;
     bool m_bIdleLimited = false;
     bool m_bOpen = false;
     unsigned m_nClosePumpMs = 1000;

@@ -83,7 +83,7 @@ void CQVXConfigurationView::OnLogToCsv()
         return;
     auto log = std::make_unique<CMonitorCsvLog>();
     if (!log->Open(std::string(path.fn_str()))) {
-        AfxMessageBox(FormatResString(IDS_LOG_CSV_FAILED, path, wxString::FromUTF8(SystemErrorText(errno))),
+        AfxMessageBox(FormatResString(IDS_LOG_CSV_FAILED, path, wxString::FromUTF8(log->ErrorText())),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -102,15 +102,15 @@ void CQVXConfigurationView::LogMonitorCycle()
     // Idle again: a failed cycle is a row with the panel's failure texts.
     if (m_nOperation == OP_IDLE && m_strProgramStatus != ResString(IDS_IDLE))
         written = m_monitorLog->Append(TakeMonitorSample(SelectedPLVPage(), m_strProgramStatus + "; " + m_strCommStatus));
-    const int err = errno;
     if (m_nOperation == OP_IDLE || !written) {
         written = m_monitorLog->Close() && written;
         const wxString path = wxString::FromUTF8(m_monitorLog->Path());
+        const wxString why = wxString::FromUTF8(m_monitorLog->ErrorText());
         m_monitorLog.reset();
         // The box comes after the step that wrote the row has ended.
         if (!written)
-            CallAfter([path, err] {
-                AfxMessageBox(FormatResString(IDS_LOG_CSV_FAILED, path, wxString::FromUTF8(SystemErrorText(err))),
+            CallAfter([path, why] {
+                AfxMessageBox(FormatResString(IDS_LOG_CSV_FAILED, path, why),
                               MB_OK | MB_ICONEXCLAMATION);
             });
     }

@@ -1,11 +1,15 @@
 #include "platform/com/ClassRegistry.h"
 
+#include "platform/ReplaceFile.h"
+#include "platform/UserFolders.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -68,10 +72,7 @@ std::string ClassRegistry::DefaultPath()
 {
     if (const char* over = std::getenv("VESK_COM_REGISTRY"); over && *over)
         return over;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-        return std::string(data) + "/vesk_com/classes.reg";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/vesk_com/classes.reg";
+    return folders::Below(folders::DataHome(), "vesk_com/classes.reg");
 }
 
 std::vector<std::string> ClassRegistry::SystemPaths()
@@ -79,18 +80,49 @@ std::vector<std::string> ClassRegistry::SystemPaths()
     std::vector<std::string> paths;
     if (const char* over = std::getenv("VESK_COM_REGISTRY"); over && *over)
         return paths;
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::stringstream list(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
-    std::string dir;
-    while (std::getline(list, dir, ':')) {
-        // Relative entries are invalid and ignored, as the base directory rules say.
-        if (dir.empty() || dir[0] != '/')
-            continue;
-        while (dir.size() > 1 && dir.back() == '/')
-            dir.pop_back();
+    for (const std::string& dir : folders::DataDirs())
         paths.push_back(dir + "/vesk_com/classes.reg");
-    }
     return paths;
+}
+
+bool ClassRegistry::MayRead(const std::string& path, std::string* reason)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved))
+        return true;  // missing: nothing to read, nothing to trust
+    // The folder the name is in counts as well as the file it leads to: a
+    // link there could be changed to lead elsewhere.
+    char named[PATH_MAX];
+    const size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return MayReadFrom(resolved, true, reason) &&
+           (!realpath(parent.c_str(), named) || MayReadFrom(named, false, reason));
+}
+
+bool ClassRegistry::MayReadFrom(const std::string& start, bool isFile, std::string* reason)
+{
+    const uid_t user = geteuid();
+    std::string step = start;
+    for (bool file = isFile;; file = false) {
+        struct stat st {};
+        if (stat(step.c_str(), &st) != 0)
+            return true;
+        if (st.st_uid != user && st.st_uid != 0) {
+            *reason = step + " belongs to another user";
+            return false;
+        }
+        // A folder that others may write to is safe only when sticky (/tmp):
+        // then none of them can replace the entry below it, checked above.
+        const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (othersWrite && (file || (st.st_mode & S_ISVTX) == 0)) {
+            *reason = step + " may be written by others";
+            return false;
+        }
+        if (step == "/")
+            return true;
+        const size_t cut = step.rfind('/');
+        step = cut == 0 ? "/" : step.substr(0, cut);
+    }
 }
 
 std::string ClassRegistry::SystemPathFor(const std::string& prefix)
@@ -201,35 +233,17 @@ HRESULT ClassRegistry::Save() const
         for (const auto& [foldedName, entry] : key.values)
             text += (entry.first.empty() ? std::string("@") : Quote(entry.first)) + "=" + Quote(entry.second) + "\n";
     }
-    const std::string temp = path_ + ".tmp." + std::to_string(getpid());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Only its owner may write it: the registrations name libraries to load.
+    const int err = ReplaceFile(path_, [&text](int fd) { return WriteAll(fd, text.data(), text.size()); }, 0600);
+    if (err != 0)
         return REGDB_E_WRITEREGDB;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            close(fd);
-            unlink(temp.c_str());
-            return REGDB_E_WRITEREGDB;
-        }
-        done += static_cast<size_t>(n);
-    }
-    // A file system that cannot sync answers EINVAL; the data are written all the same.
-    bool ok = fsync(fd) == 0 || errno == EINVAL;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path_.c_str()) != 0) {
-        unlink(temp.c_str());
-        return REGDB_E_WRITEREGDB;
-    }
     return S_OK;
 }
 
 HRESULT ClassRegistry::Modify(const std::string& path, const std::function<HRESULT(ClassRegistry&)>& change)
 {
-    if (!MakeParentDirs(path))
+    // No path: the user has no folder to keep a registration in.
+    if (path.empty() || !MakeParentDirs(path))
         return REGDB_E_WRITEREGDB;
     const std::string lockPath = path + ".lock";
     const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -15,7 +15,8 @@
 class ClassRegistry {
 public:
     // $VESK_COM_REGISTRY, else $XDG_DATA_HOME/vesk_com/classes.reg,
-    // else ~/.local/share/vesk_com/classes.reg.
+    // else ~/.local/share/vesk_com/classes.reg; "" when the user has no home
+    // folder (then no user registration is read or written).
     static std::string DefaultPath();
 
     // The system-wide registrations: vesk_com/classes.reg under each folder
@@ -29,6 +30,13 @@ public:
     // above its data folder. Library paths in a system file are relative to
     // it, so a moved installation keeps working.
     static std::string PrefixOf(const std::string& systemPath);
+
+    // Whether a registration file may be read, as ssh treats its folder: the
+    // file and every folder above it belong to the user or root, and no one
+    // else may write to them (a sticky folder such as /tmp excepted, whose
+    // entry below is checked). False with the reason when not; a missing
+    // file is true (there is nothing to read).
+    static bool MayRead(const std::string& path, std::string* reason);
 
     explicit ClassRegistry(std::string path = DefaultPath());
 
@@ -65,6 +73,9 @@ private:
     };
     static std::string Fold(const std::string& text);
     static std::string FoldPath(const std::string& key);
+
+    // MayRead's walk from one resolved path up to the root.
+    static bool MayReadFrom(const std::string& start, bool isFile, std::string* reason);
 
     std::string path_;
     std::map<std::string, Key> keys_;  // folded full path → key

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <set>
+#include <vector>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -116,6 +119,16 @@ HRESULT LoadModule(const std::string& path, void** handle)
 // A registration file as last parsed, with the version it was parsed from:
 // every activation looks the files up, and they change only when a library
 // is registered or unregistered, or a package installed or removed.
+// A line on stderr the first time for each path: the lookups run on every activation.
+void SayOnce(const std::string& path, const std::string& line)
+{
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (said.insert(path).second)
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 struct ParsedRegistry {
     dev_t device = 0;
     ino_t inode = 0;
@@ -140,6 +153,14 @@ bool SameVersion(const ParsedRegistry& parsed, const struct stat& st)
 HRESULT CurrentRegistry(const std::string& path, std::shared_ptr<const ClassRegistry>* out)
 {
     struct stat st {};
+    std::string distrust;
+    if (path.empty() || !ClassRegistry::MayRead(path, &distrust)) {
+        // No user folder, or a file others could have written: read as empty.
+        if (!distrust.empty())
+            SayOnce(path, "vesk_com: the class registration " + path + " is not read: " + distrust);
+        *out = std::make_shared<ClassRegistry>(path);
+        return S_OK;
+    }
     if (stat(path.c_str(), &st) != 0) {
         // Missing or unreadable: nothing to keep; Load tells the two apart.
         auto fresh = std::make_shared<ClassRegistry>(path);
@@ -163,22 +184,65 @@ HRESULT CurrentRegistry(const std::string& path, std::shared_ptr<const ClassRegi
 // A registered value: the user's registration answers first, then each
 // system registration in turn. A damaged user file is an error; a system file
 // that is missing, unreadable or damaged is passed over. `prefix` is set to the
-// installation a system file belongs to, and left empty for the user's file.
-HRESULT FindRegistered(const std::string& key, std::string* value, std::string* prefix)
+// installation a system file belongs to, and left empty for the user's file;
+// `file` to the registration that answered. A value that `usable` turns down
+// (a library that is not there) is passed over for the next file's, and
+// answered only when no file has a usable one.
+HRESULT FindRegistered(const std::string& key, std::string* value, std::string* prefix, std::string* file,
+                       const std::function<bool(const std::string& value, const std::string& prefix)>& usable)
 {
-    prefix->clear();
-    std::shared_ptr<const ClassRegistry> registry;
-    if (CurrentRegistry(ClassRegistry::DefaultPath(), &registry) != S_OK)
-        return REGDB_E_READREGDB;
-    if (registry->GetValue(key, "", value))
-        return S_OK;
-    for (const std::string& path : ClassRegistry::SystemPaths()) {
-        if (CurrentRegistry(path, &registry) == S_OK && registry->GetValue(key, "", value)) {
-            *prefix = ClassRegistry::PrefixOf(path);
-            return S_OK;
+    std::vector<std::string> paths = ClassRegistry::SystemPaths();
+    paths.insert(paths.begin(), ClassRegistry::DefaultPath());
+    bool found = false;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::shared_ptr<const ClassRegistry> registry;
+        const HRESULT hr = CurrentRegistry(paths[i], &registry);
+        if (hr != S_OK && i == 0)
+            return REGDB_E_READREGDB;
+        std::string candidate;
+        if (hr != S_OK || !registry->GetValue(key, "", &candidate))
+            continue;
+        const std::string where = i == 0 ? "" : ClassRegistry::PrefixOf(paths[i]);
+        if (!found || usable(candidate, where)) {
+            *value = candidate;
+            *prefix = where;
+            *file = paths[i];
         }
+        if (usable(candidate, where))
+            return S_OK;
+        found = true;
     }
-    return S_FALSE;
+    return found ? S_OK : S_FALSE;
+}
+
+bool AnyValue(const std::string&, const std::string&) { return true; }
+
+// A library path as registered: a system file names it below its installation.
+std::string LibraryPath(const std::string& registered, const std::string& prefix)
+{
+    if (prefix.empty() || registered.empty() || registered[0] == '/')
+        return registered;
+    return (prefix == "/" ? "" : prefix) + "/" + registered;
+}
+
+bool LibraryExists(const std::string& registered, const std::string& prefix)
+{
+    struct stat st {};
+    return !registered.empty() && stat(LibraryPath(registered, prefix).c_str(), &st) == 0;
+}
+
+HRESULT FindLibrary(REFCLSID clsid, std::string* library, std::string* file)
+{
+    std::string path;
+    std::string prefix;
+    const HRESULT found = FindRegistered("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", &path, &prefix, file,
+                                         LibraryExists);
+    if (found == REGDB_E_READREGDB)
+        return found;
+    if (found != S_OK || path.empty())
+        return REGDB_E_CLASSNOTREG;
+    *library = LibraryPath(path, prefix);
+    return S_OK;
 }
 
 }  // namespace
@@ -200,7 +264,8 @@ HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid)
         return E_INVALIDARG;
     std::string text;
     std::string prefix;
-    const HRESULT hr = FindRegistered(std::string(progId) + "\\CLSID", &text, &prefix);
+    std::string file;
+    const HRESULT hr = FindRegistered(std::string(progId) + "\\CLSID", &text, &prefix, &file, AnyValue);
     if (hr == REGDB_E_READREGDB)
         return hr;
     if (hr != S_OK || !GuidFromString(text, clsid))
@@ -219,15 +284,9 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, void*, REFIID riid, v
     if ((clsContext & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)) == 0)
         return REGDB_E_CLASSNOTREG;
     std::string path;
-    std::string prefix;
-    const HRESULT found = FindRegistered("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", &path, &prefix);
-    if (found == REGDB_E_READREGDB)
+    std::string file;
+    if (const HRESULT found = FindLibrary(clsid, &path, &file); found != S_OK)
         return found;
-    if (found != S_OK || path.empty())
-        return REGDB_E_CLASSNOTREG;
-    // A system registration names its library relative to its installation.
-    if (!prefix.empty() && path[0] != '/')
-        path = (prefix == "/" ? "" : prefix) + "/" + path;
     void* module = nullptr;
     if (HRESULT hr = LoadModule(path, &module); hr != S_OK)
         return hr;
@@ -235,6 +294,14 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, void*, REFIID riid, v
     if (!getClassObject)
         return CO_E_ERRORINDLL;
     return getClassObject(clsid, riid, ppv);
+}
+
+HRESULT FindClassRegistration(const char* progId, std::string* file, std::string* library)
+{
+    CLSID clsid{};
+    if (const HRESULT hr = CLSIDFromProgID(progId, &clsid); hr != S_OK)
+        return hr;
+    return FindLibrary(clsid, library, file);
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFIID riid, void** ppv)

@@ -106,6 +106,11 @@ HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
 
 HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid);
+// Where activating progId finds its class: the registration file that answers
+// and the library it names (a system file's resolved below its installation).
+// A user's registration whose library is not there is passed over for a
+// system one that has its library. S_OK, or the error activation would meet.
+HRESULT FindClassRegistration(const char* progId, std::string* file, std::string* library);
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, void* serverInfo, REFIID riid, void** ppv);
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD clsContext, REFIID riid, void** ppv);
 HRESULT OleRun(IUnknown* unknown);

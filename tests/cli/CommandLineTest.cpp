@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,11 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -212,6 +218,35 @@ TEST_F(CommandLineTest, DownloadWritesTheWindowsPointsInOrderOnlyWithYes)
     EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
 }
 
+// Into a pipe whose reader has gone (piped into head): the write fails, the
+// operations run to their end all the same (each download of a bench of
+// ports clears the device's update flag again), a monitor with no end of its
+// own stops after the cycle, and the program says so and ends with status 1,
+// not killed by SIGPIPE at the first port's header.
+TEST_F(CommandLineTest, StandardOutputIntoAClosedPipeEndsWithStatusOneAfterTheOperation)
+{
+    const std::string file = File("tank.cfg", [](CQVXConfigurationRecord& r) { r.m_nHartRetries = 6; });
+    const std::vector<std::vector<std::string>> cases = {
+        {"download", file, "--port", "3,3", "--yes"},
+        {"show", file},
+        {"monitor", "--port", "3"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        close(pipeFds[0]);
+        const QvxResult r = RunQvx(args, {}, pipeFds[1]);
+        close(pipeFds[1]);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("qvx: standard output: Broken pipe\n"));
+    }
+    const std::vector<std::uint16_t> written = WrittenPoints(sim->ReceivedFrames());
+    EXPECT_EQ(std::count(written.begin(), written.end(), PT_HART_RETRIES), 2);
+    EXPECT_EQ(sim->GetValue(PT_HART_RETRIES), 6u);
+    EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
+}
+
 TEST_F(CommandLineTest, DownloadRefusesWhatTheWindowWouldCorrectOrRefuse)
 {
     struct Case {
@@ -257,6 +292,78 @@ TEST_F(CommandLineTest, UploadWritesTheDevicesConfigurationAndShowReadsItBack)
     const QvxResult json = RunQvx({"show", file, "--json"});
     EXPECT_THAT(json.out, HasSubstr("\"alarm2_delay\":\"45\""));
     EXPECT_THAT(RunQvx({"show", home + "/missing.cfg"}).status, 1);
+}
+
+// What is at an output name and is not a regular file stays as it was: a
+// FIFO, a socket, a device node (made here, with the full device's numbers)
+// or a folder, named directly or through a symbolic link.
+TEST_F(CommandLineTest, UploadOntoWhatIsNotARegularFileIsRefusedAndLeavesItAsItWas)
+{
+    const std::string fifo = home + "/fifo.cfg";
+    const std::string socketPath = home + "/socket.cfg";
+    const std::string device = home + "/full.cfg";
+    const std::string folder = home + "/folder.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    std::filesystem::create_directory(folder);
+
+    struct Case {
+        std::string target;
+        std::string kind;
+    };
+    std::vector<Case> cases = {{fifo, "a FIFO"}, {socketPath, "a socket"}, {device, "a character device"}, {folder, "a folder"}};
+    for (size_t i = 0, n = cases.size(); i < n; ++i) {
+        const std::string link = cases[i].target + ".link";
+        std::filesystem::create_symlink(cases[i].target, link);
+        cases.push_back({link, cases[i].kind});
+    }
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(home), {}); };
+    const auto entriesBefore = entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        struct stat before {};
+        ASSERT_EQ(lstat(c.target.c_str(), &before), 0);
+        const QvxResult r = RunQvx({"upload", "--port", "3", "-o", c.target});
+        EXPECT_NE(r.status, 0);
+        EXPECT_THAT(r.err, HasSubstr(c.target + ": it is " + c.kind + ", not a regular file."));
+        EXPECT_THAT(r.err, ::testing::Not(HasSubstr("written")));
+        struct stat after {};
+        ASSERT_EQ(lstat(c.target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
+    close(sock);
+    // Nothing else was made beside them: no temporary file, no new file.
+    EXPECT_EQ(entries(), entriesBefore);
+}
+
+// The monitoring log and the trace file are streams: a FIFO named for either
+// is refused at once (no reader is waited for), the log's refusal ends the
+// command, the trace's is told once on standard error and the upload goes on.
+TEST_F(CommandLineTest, StreamsOntoAFifoAreRefusedAtOnceAndTheTransferGoesOn)
+{
+    const std::string fifo = home + "/stream.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const QvxResult log = RunQvx({"monitor", "--port", "3", "--cycles", "1", "--csv", fifo, "--quiet"});
+    EXPECT_NE(log.status, 0);
+    EXPECT_THAT(log.err, HasSubstr("The monitoring log could not be written to " + fifo +
+                                   ": it is a FIFO, not a regular file"));
+
+    setenv("VESK_TRACE", fifo.c_str(), 1);
+    const QvxResult traced = RunQvx({"upload", "--port", "3"});
+    unsetenv("VESK_TRACE");
+    EXPECT_EQ(traced.status, 0) << traced.err;
+    const std::string told = "vesk_com: cannot open the trace file " + fifo +
+                             ": it is a FIFO, not a regular file; tracing to it stops\n";
+    EXPECT_THAT(traced.err, HasSubstr(told));
+    EXPECT_EQ(traced.err.find(told), traced.err.rfind(told));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(CommandLineTest, BenchOfPortsReportsEachUnderItsHeaderAndEndsWithTheWorst)

@@ -2,6 +2,8 @@
 // collects its exit status and what it wrote. Standard input is /dev/null, so
 // the program is not on a terminal. `started`, when given, is called with the
 // process id as soon as it runs (from where a test may signal it).
+// `standardOutput`, when given, is the descriptor the program writes its
+// standard output to instead (`out` then stays empty).
 #pragma once
 
 #include <fcntl.h>
@@ -22,7 +24,8 @@ struct QvxResult {
     std::string err;
 };
 
-inline QvxResult RunQvx(std::vector<std::string> args, const std::function<void(pid_t)>& started = {})
+inline QvxResult RunQvx(std::vector<std::string> args, const std::function<void(pid_t)>& started = {},
+                        int standardOutput = -1)
 {
     args.insert(args.begin(), QVX_EXE);
     std::vector<char*> argv;
@@ -47,7 +50,7 @@ inline QvxResult RunQvx(std::vector<std::string> args, const std::function<void(
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, standardOutput >= 0 ? standardOutput : out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);

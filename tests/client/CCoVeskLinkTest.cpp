@@ -451,7 +451,10 @@ TEST_P(CCoVeskPortEntry, ShowsTheLinkText)
     uint16_t value = 0x5A5A;
     EXPECT_FALSE(vesk.ReadU16(kTypePoint, &value));
     EXPECT_FALSE(vesk.Check());
-    EXPECT_THAT(boxes.Texts(), ElementsAre(GetParam().text, GetParam().text));
+    std::string text = GetParam().text;
+    if (const auto at = text.find("{entry}"); at != std::string::npos)
+        text.replace(at, 7, entry);
+    EXPECT_THAT(boxes.Texts(), ElementsAre(text, text));
     EXPECT_EQ(vesk.GetResultCode(), 0);
     fs::remove_all(entry, ec);
 }
@@ -462,13 +465,13 @@ INSTANTIATE_TEST_SUITE_P(
         PortEntryCase{"DanglingLink", [](const std::string& e) { fs::create_symlink("/nonexistent/pts/99", e); },
                       kBaud, kNoPortText + "\n\nDevice file: /nonexistent/pts/99"},
         PortEntryCase{"Directory", [](const std::string& e) { fs::create_directory(e); }, kBaud,
-                      "The VESK COM call failed with an unknown error code: 0xA000FFFF"},
+                      "The VESK COM call failed with error: Is a directory\n\nDevice file: {entry}"},
         PortEntryCase{"LinkLoop", [](const std::string& e) { fs::create_symlink(e, e); }, kBaud,
-                      "The VESK COM call failed with an unknown error code: 0xA000FFFF"},
+                      "The VESK COM call failed with error: Too many levels of symbolic links\n\nDevice file: {entry}"},
         PortEntryCase{"PlainFile", [](const std::string& e) { std::ofstream(e) << "not a tty"; }, kBaud,
                       "The VESK COM call failed because it could not get the DCB for the serial port"},
         // A rate the link does not support is dropped by it, leaving it without one.
-        PortEntryCase{"UnsupportedBaud", [](const std::string& e) { fs::create_symlink("/dev/null", e); }, 12345,
+        PortEntryCase{"UnsupportedBaud", [](const std::string& e) { fs::create_symlink("/nonexistent/pts/98", e); }, 12345,
                       "The VESK COM call failed with an unknown error code: 0xA000FFFF"}),
     [](const ::testing::TestParamInfo<PortEntryCase>& info) { return std::string(info.param.name); });
 

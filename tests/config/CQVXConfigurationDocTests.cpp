@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -389,6 +391,12 @@ TEST_F(configDocFile, FileThatCannotBeOpenedIsReported)
     fs::create_directory(m_dir / "folder.cfg");
     // Opening a FIFO for reading would wait for a writer that never comes.
     ASSERT_EQ(mkfifo(PathOf("fifo.cfg").c_str(), 0600), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", PathOf("socket.cfg").c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(PathOf("loop.cfg"), PathOf("loop.cfg"));
     struct Case {
         std::string path;
         std::string text;
@@ -396,9 +404,13 @@ TEST_F(configDocFile, FileThatCannotBeOpenedIsReported)
     const Case cases[] = {
         {PathOf("missing.cfg"), PathOf("missing.cfg") + " was not found."},
         {PathOf("nowhere/missing.cfg"), PathOf("nowhere/missing.cfg") + " contains an incorrect path."},
-        {PathOf("folder.cfg"), "Access to " + PathOf("folder.cfg") + " was denied."},
-        {PathOf("fifo.cfg"), "Access to " + PathOf("fifo.cfg") + " was denied."},
-        {"/dev/null", "Access to /dev/null was denied."},
+        {PathOf("folder.cfg"), "Access to " + PathOf("folder.cfg") + " was denied.\n" + PathOf("folder.cfg") +
+                                   ": it is a folder, not a regular file."},
+        {PathOf("fifo.cfg"),
+         "Access to " + PathOf("fifo.cfg") + " was denied.\n" + PathOf("fifo.cfg") + ": it is a FIFO, not a regular file."},
+        {PathOf("socket.cfg"), "Failed to open document.\n" + PathOf("socket.cfg") + ": it is a socket, not a regular file."},
+        {PathOf("loop.cfg"), PathOf("loop.cfg") + " contains an incorrect path.\n" + PathOf("loop.cfg") +
+                                 ": its symbolic links loop (Too many levels of symbolic links)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -410,6 +422,7 @@ TEST_F(configDocFile, FileThatCannotBeOpenedIsReported)
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(ByteFields(doc)[0], 0x11);
     }
+    close(sock);
 }
 
 // The file size limit makes the write of the new contents fail half way,
@@ -432,7 +445,7 @@ TEST_F(configDocFile, FailedSaveLeavesTheOldFile)
     std::signal(SIGXFSZ, previousSignal);
 
     EXPECT_FALSE(ok);
-    ExpectOneBox("Failed to save document.");
+    ExpectOneBox("Failed to save document.\n" + path + ": File too large.");
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
@@ -448,7 +461,8 @@ TEST_F(configDocFile, SaveIntoReadOnlyFolderIsDenied)
 
     CQVXConfigurationDoc doc;
     EXPECT_FALSE(doc.DoSaveDocument(path));
-    ExpectOneBox("Access to " + path + " was denied.");
+    // The folder is named as the one at fault, not the file.
+    ExpectOneBox(path + ": the folder " + m_dir.string() + " may not be written (Permission denied).");
     EXPECT_EQ(ReadFile(path), old);
 }
 
@@ -476,6 +490,35 @@ TEST_F(configDocFile, SaveOverAReadOnlyFileIsDenied)
         EXPECT_TRUE(fs::is_symlink(m_dir / "link.cfg"));
         EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
     }
+}
+
+// Only a regular file is replaced: whatever else is there stays, and the box
+// names the file and what it is.
+TEST_F(configDocFile, SaveOntoWhatIsNotARegularFileIsRefusedAndSaysWhy)
+{
+    fs::create_directory(m_dir / "folder.cfg");
+    ASSERT_EQ(mkfifo(PathOf("fifo.cfg").c_str(), 0600), 0);
+    fs::create_symlink(PathOf("fifo.cfg"), m_dir / "to-fifo.cfg");
+    fs::create_symlink("loop.cfg", m_dir / "loop.cfg");
+    const std::pair<std::string, std::string> cases[] = {
+        {PathOf("folder.cfg"), PathOf("folder.cfg") + ": it is a folder, not a regular file."},
+        {PathOf("fifo.cfg"), PathOf("fifo.cfg") + ": it is a FIFO, not a regular file."},
+        {PathOf("to-fifo.cfg"), PathOf("to-fifo.cfg") + ": it is a FIFO, not a regular file."},
+        {PathOf("loop.cfg"), PathOf("loop.cfg") + ": its symbolic links loop (Too many levels of symbolic links)."},
+    };
+    for (const auto& [path, text] : cases) {
+        SCOPED_TRACE(path);
+        m_boxes.clear();
+        CQVXConfigurationDoc doc;
+        doc.Modify(true);
+        EXPECT_FALSE(doc.DoSaveDocument(path));
+        ExpectOneBox(text);
+        EXPECT_TRUE(doc.IsModified());
+    }
+    EXPECT_TRUE(fs::is_directory(m_dir / "folder.cfg"));
+    EXPECT_TRUE(fs::is_fifo(m_dir / "fifo.cfg"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "to-fifo.cfg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 4);
 }
 
 TEST_F(configDocFile, SaveIntoMissingFolderIsReported)

@@ -86,7 +86,7 @@ home=$work/home ports=$work/ports elsewhere=$work/elsewhere
 mkdir -p "$home" "$ports" "$elsewhere" "$work/run"
 chmod 700 "$work/run"
 user_env=(env -u VESK_COM_REGISTRY -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$home" XDG_DATA_DIRS="$prefix/share"
-          XDG_RUNTIME_DIR="$work/run" VESK_PORTS_DIR="$ports")
+          XDG_RUNTIME_DIR="$work/run" QVX_LOCK_DIR="$work/run" VESK_PORTS_DIR="$ports")
 "${user_env[@]}" "$prefix/bin/qvx-sim" --com 1 --verbose >"$work/sim.out" 2>"$work/sim.log" &
 sim=$!
 children+=("$sim")

@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -615,6 +617,77 @@ TEST_F(CoVeskTest, TraceFileGetsOneLinePerFrameAndAFailingFileIsReportedOnce)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+// The trace file's problem as a program's window asks for it.
+std::string TraceFileProblem(ICoVesk* link)
+{
+    ICoVeskTrace* trace = nullptr;
+    if (link->QueryInterface(IID_ICoVeskTrace, reinterpret_cast<void**>(&trace)) != S_OK)
+        return "no ICoVeskTrace";
+    char text[512];
+    ULONG length = 0;
+    EXPECT_EQ(trace->ReadFileProblem(sizeof text, text, &length), S_OK);
+    trace->Release();
+    EXPECT_EQ(std::strlen(text), length);
+    return text;
+}
+
+// Only a regular file is traced to: a FIFO (with or without a reader), a
+// symbolic link (not followed, even to a regular file) or a device is refused
+// at once, told once on standard error and to the window, and the transfers
+// go on without waiting for it. A new file is the user's own.
+TEST_F(CoVeskTest, TraceFileIsARegularFileOfTheUsersOwnAndNeverHoldsUpATransfer)
+{
+    const std::string dir = g_env->dir + "/trace-kinds";
+    std::filesystem::create_directories(dir);
+    const std::string fifo = dir + "/trace.fifo";
+    const std::string withReader = dir + "/read.fifo";
+    const std::string regular = dir + "/real.txt";
+    const std::string linked = dir + "/link.txt";
+    const std::string device = dir + "/full";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(withReader.c_str(), 0600), 0);
+    const int reader = open(withReader.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::ofstream(regular) << "kept\n";
+    std::filesystem::create_symlink(regular, linked);
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, fifo + ": it is a FIFO, not a regular file"},
+        {withReader, withReader + ": it is a FIFO, not a regular file"},
+        {linked, linked + ": it is a symbolic link, which is not followed"},
+        {device, device + ": it is a character device, not a regular file"},
+    };
+    USHORT value = 0;
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        setenv("VESK_TRACE", path.c_str(), 1);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+            EXPECT_EQ(code, 0);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "vesk_com: cannot open the trace file " + why + "; tracing to it stops\n");
+        EXPECT_EQ(TraceFileProblem(link), "cannot open the trace file " + why + "; tracing to it stops");
+    }
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing went into the FIFO
+    close(reader);
+    std::ifstream in(regular);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(linked));
+
+    const std::string fresh = dir + "/fresh.txt";
+    setenv("VESK_TRACE", fresh.c_str(), 1);
+    EXPECT_EQ(link->ReadU16(0x0061, &value, &code), S_OK);
+    EXPECT_EQ(TraceFileProblem(link), "");
+    unsetenv("VESK_TRACE");
+    struct stat st {};
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_GT(st.st_size, 0);
+}
+
 TEST_F(CoVeskTest, WaitDispatchesPendingEvents)
 {
     int ticks = 0;
@@ -960,7 +1033,7 @@ TEST(CoVeskObject, EmbeddedTypeLibraryMatchesTheHeader)
                              "WriteU8",  "WriteU16",  "WriteU24",  "WriteU32",   "WriteFloat", "WriteBytes",
                              "Check",    "] HRESULT baud", "] HRESULT port", "] HRESULT responseDelay",
                              "] HRESULT exclusive", "] HRESULT retries", "] HRESULT tunnel",
-                             "HRESULT ReadFrames", "] HRESULT lastSequence"};
+                             "HRESULT ReadFrames", "] HRESULT lastSequence", "HRESULT ReadFileProblem"};
     size_t at = 0;
     for (const char* member : members) {
         const size_t found = idl.find(member, at);

@@ -1,6 +1,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Com.h"
 #include "platform/com/Registrar.h"
+#include "tests/ChildProcess.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -402,6 +403,110 @@ TEST_F(SystemRegistryTest, UserFirstThenEachSystemFileInTurn)
     Write(dir + "/second", b);
     Write(dir + "/home", user, "garbage\n");
     EXPECT_EQ(Found(), "error " + std::to_string(REGDB_E_READREGDB));
+}
+
+// A registration of Demo.Thing's class with its library, as text.
+std::string WithLibrary(const std::string& guid, const std::string& library)
+{
+    return "[Demo.Thing\\CLSID]\n@=\"" + guid + "\"\n[CLSID\\" + guid + "\\InprocServer32]\n@=\"" + library + "\"\n";
+}
+
+// After a clone that registered its library is deleted, the installed
+// package's registration is used again, not "DLL for class not found".
+TEST_F(SystemRegistryTest, UserRegistrationWhoseLibraryIsGoneYieldsToTheSystemOne)
+{
+    const std::string guid = "{DDDDDDDD-0000-0000-0000-000000000000}";
+    fs::create_directories(dir + "/lib");
+    std::ofstream(dir + "/lib/installed.so").close();
+    Write(dir + "/second", guid, WithLibrary(guid, "lib/installed.so"));
+    Write(dir + "/home", guid, WithLibrary(guid, dir + "/clone/build/lib/libdemo.so"));
+
+    std::string file, library;
+    ASSERT_EQ(FindClassRegistration("Demo.Thing", &file, &library), S_OK);
+    EXPECT_EQ(file, dir + "/second/vesk_com/classes.reg");
+    EXPECT_EQ(library, dir + "/lib/installed.so");
+
+    fs::create_directories(dir + "/clone/build/lib");
+    std::ofstream(dir + "/clone/build/lib/libdemo.so").close();
+    ASSERT_EQ(FindClassRegistration("Demo.Thing", &file, &library), S_OK);
+    EXPECT_EQ(file, dir + "/home/vesk_com/classes.reg");
+    EXPECT_EQ(library, dir + "/clone/build/lib/libdemo.so");
+
+    // With no library anywhere the user's registration answers, and activation says what is missing.
+    fs::remove_all(dir + "/clone");
+    fs::remove(dir + "/lib/installed.so");
+    ASSERT_EQ(FindClassRegistration("Demo.Thing", &file, &library), S_OK);
+    EXPECT_EQ(library, dir + "/clone/build/lib/libdemo.so");
+}
+
+// As ssh treats its folder: a registration that someone else could have
+// written is not read, and the next one answers.
+TEST_F(SystemRegistryTest, FilesOthersCouldHaveWrittenAreNotRead)
+{
+    const std::string system = "{AAAAAAAA-0000-0000-0000-000000000000}";
+    const std::string user = "{CCCCCCCC-0000-0000-0000-000000000000}";
+    const std::string file = dir + "/home/vesk_com/classes.reg";
+    const struct {
+        const char* what;
+        void (*spoil)(const std::string& file);
+        bool needsRoot;
+        bool read;
+    } cases[] = {
+        {"the user's own", [](const std::string&) {}, false, true},
+        {"file writable by others", [](const std::string& f) { chmod(f.c_str(), 0666); }, false, false},
+        {"file writable by the group", [](const std::string& f) { chmod(f.c_str(), 0620); }, false, false},
+        {"folder writable by others",
+         [](const std::string& f) { chmod(fs::path(f).parent_path().c_str(), 0777); }, false, false},
+        {"folder above writable by others",
+         [](const std::string& f) { chmod(fs::path(f).parent_path().parent_path().c_str(), 0757); }, false, false},
+        {"sticky folder above, as /tmp",
+         [](const std::string& f) { chmod(fs::path(f).parent_path().parent_path().c_str(), 01777); }, false, true},
+        {"file of another user", [](const std::string& f) { (void)chown(f.c_str(), 54321, 54321); }, true, false},
+        {"folder of another user",
+         [](const std::string& f) { (void)chown(fs::path(f).parent_path().c_str(), 54321, 54321); }, true, false},
+    };
+    Write(dir + "/second", system);
+    for (const auto& c : cases) {
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        fs::remove_all(dir + "/home");
+        Write(dir + "/home", user);
+        chmod(file.c_str(), 0644);
+        c.spoil(file);
+        EXPECT_EQ(Found(), c.read ? user : system) << c.what;
+        std::string reason;
+        EXPECT_EQ(ClassRegistry::MayRead(file, &reason), c.read) << c.what;
+        EXPECT_EQ(reason.empty(), c.read) << c.what << ": " << reason;
+    }
+}
+
+// With HOME unset and an account with no home there is no user registration:
+// none is read from below /tmp (or anywhere), and the system one answers.
+TEST_F(SystemRegistryTest, NoHomeReadsNoUserRegistrationAnywhere)
+{
+    const std::optional<uid_t> homeless = UidWithoutAccount();
+    if (!homeless)
+        GTEST_SKIP() << "needs root to run as an account with no home";
+    const std::string guid = "{EEEEEEEE-0000-0000-0000-000000000000}";
+    chmod(dir.c_str(), 0755);
+    fs::create_directories(dir + "/lib");
+    std::ofstream(dir + "/lib/installed.so").close();
+    Write(dir + "/second", guid, WithLibrary(guid, "lib/installed.so"));
+    const ChildOptions options{
+        EnvironmentWithout({"HOME", "XDG_DATA_HOME", "VESK_COM_REGISTRY", "XDG_DATA_DIRS"},
+                           {"XDG_DATA_DIRS=" + dir + "/second"}),
+        homeless, ""};
+    const ChildResult which = RunChild({VESK_REGSVR, "--which", "Demo.Thing"}, options);
+    EXPECT_EQ(which.status, 0) << which.output;
+    EXPECT_EQ(which.output, "vesk-regsvr: Demo.Thing is " + dir + "/lib/installed.so, registered in " + dir +
+                                "/second/vesk_com/classes.reg\n");
+    const ChildResult help = RunChild({VESK_REGSVR, "--help"}, options);
+    EXPECT_NE(help.output.find("the registration is this user's, in (none: no home folder)"), std::string::npos)
+        << help.output;
+    const ChildResult registering = RunChild({VESK_REGSVR, dir + "/lib/installed.so"}, options);
+    EXPECT_EQ(registering.status, 1);
+    EXPECT_EQ(registering.output.rfind("vesk-regsvr: there is no folder for this user's registration: HOME is not set", 0), 0u)
+        << registering.output;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // vesk-ports on a fixed machine (in-process), and the built program on this
 // machine: its command line, its exit statuses and the real udev listing.
 #include "ports/VeskPortsCommand.h"
+#include "tests/ChildProcess.h"
 #include "tests/ports/FakePorts.h"
 
 #include <gmock/gmock.h>
@@ -178,6 +179,49 @@ TEST_F(VeskPorts, ProgramAnswersHelpVersionAndWrongOptions)
     EXPECT_THAT(wrong.err, StartsWith("vesk-ports: unknown option --frob\nUsage:"));
     Result none = RunProgram("which 250");
     EXPECT_EQ(none.status, 1);
+}
+
+// A relative name is anchored where the command was given, and no link on
+// the way is resolved: a by-id name stays a by-id name.
+TEST_F(VeskPorts, ProgramAnchorsARelativeNameWithoutResolvingLinks)
+{
+    fs::create_directories(root + "/by-id");
+    fs::create_directories(root + "/work");
+    fs::create_symlink("../pty", root + "/by-id/usb-Adapter_X1-port0");
+    const struct {
+        const char* cwd;   // below root
+        const char* name;
+        std::string entry;
+    } cases[] = {
+        {"", "by-id/usb-Adapter_X1-port0", root + "/by-id/usb-Adapter_X1-port0"},
+        {"", "./pty", root + "/pty"},
+        {"work", "../by-id/./usb-Adapter_X1-port0", root + "/by-id/usb-Adapter_X1-port0"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult run = RunChild({VESK_PORTS, "map", "4", c.name},
+                                         {EnvironmentWithout({}), std::nullopt, root + "/" + c.cwd});
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.output;
+        EXPECT_EQ(fs::read_symlink(dir + "/com4").string(), c.entry) << c.name;
+    }
+}
+
+// With no home folder there is no ports folder: nothing is made at the root.
+TEST_F(VeskPorts, ProgramWithNoHomeRefusesToMapAndSaysWhy)
+{
+    const std::optional<uid_t> homeless = UidWithoutAccount();
+    if (!homeless)
+        GTEST_SKIP() << "needs root to run as an account with no home";
+    chmod(root.c_str(), 0755);
+    const ChildOptions options{EnvironmentWithout({"HOME", "XDG_CONFIG_HOME", "VESK_PORTS_DIR"}), homeless, root};
+    const ChildResult map = RunChild({VESK_PORTS, "map", "3", "pty"}, options);
+    EXPECT_EQ(map.status, 1);
+    EXPECT_EQ(map.output, "vesk-ports: cannot map COM 3: there is no ports folder: HOME is not set and the "
+                          "account has no home folder (set HOME, XDG_CONFIG_HOME or VESK_PORTS_DIR)\n");
+    const ChildResult list = RunChild({VESK_PORTS, "list"}, options);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_THAT(list.output, HasSubstr("Ports folder: none (no home folder)\n"));
+    struct stat st {};
+    EXPECT_NE(lstat("/.config/vesk_com", &st), 0);
 }
 
 // The real udev enumeration of this machine: what it lists depends on the

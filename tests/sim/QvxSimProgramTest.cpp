@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/ChildProcess.h"
 #include "tests/sim/SimClient.h"
 
 using namespace simtest;
@@ -104,4 +105,50 @@ TEST(simProgram, RejectsBadArguments) {
     }
     Child help({"--help"});
     EXPECT_EQ(help.Wait(), 0);
+}
+
+// COM N mapped by the user to an adapter: refused without --replace and the
+// mapping untouched; with it, the simulator stands in and puts the mapping
+// back when stopped by either signal. A simulator's leftover is replaced.
+TEST(simProgram, LeavesTheUsersMappingUnlessToldToReplaceIt) {
+    char tmpl[] = "/tmp/qvx-sim-mapped-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string entry = dir + "/com4";
+    const std::string adapter = "/dev/serial/by-id/usb-Adapter_X1-if00-port0";
+    std::filesystem::create_symlink(adapter, entry);
+    const ChildOptions options{EnvironmentWithout({}), std::nullopt, ""};
+
+    const ChildResult refused = RunChild({QVX_SIM_EXE, "--com", "4", "--ports-dir", dir}, options);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("qvx-sim: COM4 is mapped to " + adapter + " (" + entry +
+                                  "); not replacing it: give --replace"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(std::filesystem::read_symlink(entry).string(), adapter);
+
+    for (int sig : {SIGINT, SIGTERM}) {
+        ChildProcess sim({QVX_SIM_EXE, "--com", "4", "--ports-dir", dir, "--replace"}, options);
+        ASSERT_TRUE(WaitForEntry(dir + "/.com4.qvx-sim-saved", true)) << sim.Output();
+        ASSERT_TRUE(WaitForEntry(entry, true));
+        Port port(entry);
+        ASSERT_TRUE(port.IsOpen());
+        EXPECT_EQ(port.Transact(ReadRequest(0x0061)), ReadReply(0x0061, {0x00, 0x3A}));
+        sim.Signal(sig);
+        EXPECT_EQ(sim.Wait(), 0) << strsignal(sig);
+        EXPECT_EQ(std::filesystem::read_symlink(entry).string(), adapter) << strsignal(sig);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir + "/.com4.qvx-sim-saved")));
+    }
+
+    // A leftover of a simulator that was killed names a pseudo-terminal: taken over without a word.
+    std::filesystem::remove(entry);
+    std::filesystem::create_symlink("/dev/pts/999", entry);
+    {
+        ChildProcess sim({QVX_SIM_EXE, "--com", "4", "--ports-dir", dir}, options);
+        for (int i = 0; i < 500 && std::filesystem::read_symlink(entry).string() == "/dev/pts/999"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_NE(std::filesystem::read_symlink(entry).string(), "/dev/pts/999");
+        sim.Signal(SIGTERM);
+        EXPECT_EQ(sim.Wait(), 0);
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 
@@ -61,37 +62,10 @@ TEST_F(ApplicationTest, FailedOpenOfTheNamedFileEndsWithoutTouchingTheStoredPort
     EXPECT_TRUE(next.Lock(0));
 }
 
-TEST_F(ApplicationTest, LockFindsAFolderOfTheUsersWhenTheRuntimeFolderFails)
-{
-    struct Case {
-        const char* what;
-        bool runtimeSet;
-        bool lockPathIsFolder;
-    };
-    const Case cases[] = {
-        {"no runtime folder, and a temp dir that does not exist", false, false},
-        {"the lock path is a folder", true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.lockPathIsFolder)
-            std::filesystem::create_directories(m_home + "/run/QVXConfig");
-        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtimeSet ? std::optional(m_home + "/run") : std::nullopt);
-        ScopedEnv tmp("TMPDIR", m_home + "/no-such-folder");
-        m_boxes.boxes.clear();
-        EXPECT_TRUE(Start());
-        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
-        Stop();
-    }
-}
-
 TEST_F(ApplicationTest, LockThatCannotBeMadeIsReportedAsSuchNotAsASecondCopy)
 {
-    // Every place for the lock file holds a folder of its name.
+    // The lock file's place holds a folder of its name.
     std::filesystem::create_directories(m_home + "/run/QVXConfig");
-    std::filesystem::create_directories(m_home + "/.cache/QVXConfig");
-    std::filesystem::create_directories(m_home + "/tmp/QVXConfig-" + std::to_string(getuid()));
-    ScopedEnv tmp("TMPDIR", m_home + "/tmp");
 
     EXPECT_FALSE(Start());
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Cannot execute, the lock file " + m_home +
@@ -121,12 +95,34 @@ TEST_F(ApplicationTest, UnreadableSettingsAreSaidOnceAndAGoodFileIsWrittenAtExit
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
 }
 
+// The settings are written through a symbolic link (a dotfiles set-up keeps
+// the link), and never onto a FIFO at their name.
+TEST_F(ApplicationTest, SettingsAreWrittenThroughALinkAndNeverOntoAFifo)
+{
+    const std::string path = CQVXConfigurationApp::SettingsPath().utf8_string();
+    const std::string real = m_home + "/dotfiles.conf";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(real) << "[Communications]\nComm Port=4\n";
+    std::filesystem::create_symlink(real, path);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_nCommPort, 4u);
+    Stop();
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_NE(ReadSettings().find("Port=4\n"), std::string::npos) << ReadSettings();
+
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    ASSERT_TRUE(Start());
+    Stop();
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
 TEST_F(ApplicationTest, FifoNamedOnTheCommandLineIsRefusedWithoutWaitingForAWriter)
 {
     const std::string fifo = m_home + "/pipe.cfg";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(Start({fifo}));
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Access to " + fifo + " was denied."});
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Access to " + fifo + " was denied.\n" + fifo + ": it is a FIFO, not a regular file."});
 }
 
 struct StoredPortCase {

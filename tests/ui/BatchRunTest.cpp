@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,13 +65,14 @@ protected:
     {
         const std::string errPath = m_dir + "/stderr.txt";
         std::vector<std::string> env = {"HOME=" + m_dir, "XDG_CONFIG_HOME=" + m_dir + "/config",
-                                        "XDG_RUNTIME_DIR=" + m_dir + "/runtime", "XDG_CACHE_HOME=" + m_dir + "/cache"};
+                                        "XDG_RUNTIME_DIR=" + m_dir + "/runtime", "XDG_CACHE_HOME=" + m_dir + "/cache",
+                                        "QVX_LOCK_DIR=" + m_dir + "/runtime"};
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             if (entry.rfind("LSAN_OPTIONS=", 0) == 0)
                 // In a sanitized build: a report, not the list of suppressions used.
                 env.push_back(entry + ":print_suppressions=0");
-            else if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+            else if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 && entry.rfind("QVX_LOCK_DIR=", 0) != 0)
                 env.push_back(entry);
         }
         std::vector<std::string> argv = {QVX_PROGRAM};
@@ -150,11 +152,15 @@ TEST_F(BatchRunTest, RefusesWhatItCannotReadOrMustNotReplaceWithAMessageAndStatu
     ASSERT_EQ(mkfifo((m_dir + "/fifo").c_str(), 0600), 0);
     fs::create_directories(m_dir + "/folder.cfg");
     fs::create_hard_link(m_input, m_dir + "/other-name.cfg");
+    // The null device's own numbers, made in the test's folder: a fault here
+    // must never reach the system's node.
+    if (mknod((m_dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs root";
     const RefusalCase cases[] = {
         {"a name that is not .cfg", {"--pdf", "@/out.pdf", "@/site.bak"},
          "The format of file '@/site.bak' couldn't be determined."},
         {"a FIFO to read", {"--pdf", "@/out.pdf", "@/fifo"}, "@/fifo is not a regular file."},
-        {"the null device to read", {"--pdf", "@/out.pdf", "/dev/null"}, "/dev/null is not a regular file."},
+        {"a device to read", {"--pdf", "@/out.pdf", "@/null"}, "@/null is not a regular file."},
         {"a folder to read", {"--pdf", "@/out.pdf", "@/folder.cfg"}, "@/folder.cfg is not a regular file."},
         {"a missing file", {"--pdf", "@/out.pdf", "@/missing.cfg"}, "@/missing.cfg was not found."},
         {"the input as output", {"--pdf", "@/site.cfg", "@/site.cfg"},
@@ -162,7 +168,7 @@ TEST_F(BatchRunTest, RefusesWhatItCannotReadOrMustNotReplaceWithAMessageAndStatu
         {"the input by another name", {"--pdf", "@/other-name.cfg", "@/site.cfg"},
          "@/other-name.cfg is the configuration file itself; the report needs a file of its own."},
         {"a FIFO as output", {"--pdf", "@/fifo", "@/site.cfg"}, "@/fifo is not a regular file."},
-        {"the null device as output", {"--pdf", "/dev/null", "@/site.cfg"}, "/dev/null is not a regular file."},
+        {"a device as output", {"--pdf", "@/null", "@/site.cfg"}, "@/null is not a regular file."},
         {"a missing folder for the output", {"--pdf", "@/nowhere/out.pdf", "@/site.cfg"},
          "The report could not be written to @/nowhere/out.pdf: No such file or directory."},
         {"printing a FIFO", {"/p", "@/fifo"}, "@/fifo is not a regular file."},
@@ -195,7 +201,7 @@ TEST_F(BatchRunTest, PdfRunsBesideTheWindowAndLeavesItsSettingsAlone)
     const std::string stored = "[Communications]\nComm Port=3\n[Recent File List]\nFile1=/tmp/a.cfg\n";
     WriteAll(settings, stored);
     // The window's copy holds the single-copy lock.
-    setenv("XDG_RUNTIME_DIR", (m_dir + "/runtime").c_str(), 1);
+    setenv("QVX_LOCK_DIR", (m_dir + "/runtime").c_str(), 1);
     CInstanceLock window("QVXConfig");
     ASSERT_TRUE(window.Lock(0));
 

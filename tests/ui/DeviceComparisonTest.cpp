@@ -14,7 +14,12 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sstream>
 
 using ::testing::ElementsAre;
@@ -129,6 +134,31 @@ TEST_F(DeviceComparisonTest, LogToCsvWritesACompleteRowPerCycleAndOneForTheFailu
         EXPECT_EQ(std::count(line.begin(), line.end(), ','), 68) << line;
     EXPECT_THAT(lines[1], ::testing::MatchesRegex(".*,QVX OK,PLV 1 OK,PLV 2 OK,[0-9.]+,OK,.*,$"));
     EXPECT_THAT(lines.back(), ::testing::EndsWith(",Upload Failed; Bad Communication"));
+}
+
+// A FIFO chosen for the log is refused at once with what it is, whether a
+// reader holds it open or not; the monitoring goes on without a log.
+TEST_F(DeviceComparisonTest, LogToCsvOntoAFifoIsRefusedWithoutFreezingTheWindow)
+{
+    StartAndUpload();
+    View()->OnMonitor();
+    const std::string fifo = m_home + "/log.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text = "The monitoring log could not be written to " + fifo + ": it is a FIFO, not a regular file";
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader);
+        const int reader = withReader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        m_boxes.boxes.clear();
+        FileDialogAnswers answers({wxString::FromUTF8(fifo)});
+        View()->OnLogToCsv();
+        EXPECT_FALSE(View()->IsLogging());
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{text});
+        if (reader >= 0)
+            close(reader);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    View()->OnStop();
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
 }
 
 TEST_F(DeviceComparisonTest, StoppingTheMonitoringClosesTheLog)

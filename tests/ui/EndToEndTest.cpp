@@ -13,6 +13,9 @@
 #include <wx/textctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 
@@ -77,6 +80,22 @@ TEST_F(EndToEndTest, StartupUploadFillsTheRecordFromTheDevice)
     EXPECT_TRUE(view->m_bStatusValid);
     // The port read at start reached the link.
     EXPECT_EQ(view->m_link.GetPort(), 3);
+}
+
+// A FIFO named as the trace file is refused without holding up the start-up
+// upload, and the status bar says so once the upload has ended.
+TEST_F(EndToEndTest, TraceFileThatIsAFifoIsToldInTheStatusBarAndTheUploadGoesOn)
+{
+    const std::string fifo = m_home + "/trace.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setenv("VESK_TRACE", fifo.c_str(), 1);
+    sim->SetValue(PT_ALARM2_DELAY, 45);
+    StartAndUpload();
+    unsetenv("VESK_TRACE");
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(View()->GetDocument()->m_nAlarm2Delay, 45);
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0),
+              "Trace: cannot open the trace file " + fifo + ": it is a FIFO, not a regular file; tracing to it stops");
 }
 
 // The text of channel field k on the PLV 1 or PLV 2 page.

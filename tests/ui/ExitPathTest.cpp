@@ -182,6 +182,7 @@ protected:
         setenv("HOME", m_home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_home + "/.config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
+        setenv("QVX_LOCK_DIR", (m_home + "/run").c_str(), 1);
         setenv("VESK_PORTS_DIR", (m_home + "/ports").c_str(), 1);
         setenv("VESK_COM_REGISTRY", (m_home + "/classes.reg").c_str(), 1);
         setenv("GDK_BACKEND", "x11", 1);

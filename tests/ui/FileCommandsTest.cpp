@@ -18,6 +18,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -222,6 +224,23 @@ TEST_F(FileCommandsTest, SaveAsOverAnExistingFileReplacesItAndTakesItsName)
     // Now it offers its own name in its own folder.
     EXPECT_EQ(again.requests[0].name, "old.cfg");
     EXPECT_EQ(again.requests[0].folder, wxString::FromUTF8(m_home + "/elsewhere"));
+}
+
+// A FIFO chosen as the file to save into: the chooser's replace question is
+// answered yes, and the save then refuses it at once, saying what it is,
+// without waiting for a reader; the record stays modified.
+TEST_F(FileCommandsTest, SaveAsOntoAFifoIsRefusedWithoutWaitingAndSaysWhy)
+{
+    const std::string fifo = m_home + "/elsewhere/pipe.cfg";
+    fs::create_directories(m_home + "/elsewhere");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    doc->Modify(true);
+    FileDialogAnswers dialog({wxString::FromUTF8(fifo)});
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{fifo + ": it is a FIFO, not a regular file."});
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_home + "/elsewhere"), fs::directory_iterator()), 1);
 }
 
 struct BusyCase {

@@ -115,6 +115,8 @@ void FreshHome::SetUp()
     setenv("HOME", m_home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (m_home + "/.config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
+    // The single-copy lock of the test's own, not the user's.
+    setenv("QVX_LOCK_DIR", (m_home + "/run").c_str(), 1);
     setenv("XDG_CACHE_HOME", (m_home + "/.cache").c_str(), 1);
 }
 

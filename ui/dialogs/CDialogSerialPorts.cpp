@@ -67,7 +67,8 @@ bool CDialogSerialPorts::OnInitDialog()
     for (size_t i = 0; i < std::size(kColumns); ++i)
         m_list->AppendColumn(ResString(kColumns[i]), wxLIST_FORMAT_LEFT, width * kColumnShares[i] / 100);
     if (auto* folder = dynamic_cast<wxStaticText*>(GetDlgItem(IDC_PORTS_FOLDER)))
-        folder->SetLabelText(FormatResString(IDS_PORTS_FOLDER, U(PortsDirectory())));
+        folder->SetLabelText(FormatResString(
+            IDS_PORTS_FOLDER, PortsDirectory().empty() ? ResString(IDS_PORTS_FOLDER_NONE) : U(PortsDirectory())));
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMap(); }, IDC_PORTS_MAP);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUnmap(); }, IDC_PORTS_UNMAP);
@@ -183,7 +184,8 @@ void CDialogSerialPorts::OnMap()
     const std::string name = port.kind == SerialPort::Kind::Other ? port.device : StableName(port);
     if (const int error = MapPort(PortsDirectory(), m_nTyped, name); error != 0) {
         AfxMessageBox(FormatResString(IDS_PORTS_MAP_FAILED, wxString::Format("%u", m_nTyped),
-                                      wxString::FromUTF8(std::strerror(error))),
+                                      PortsDirectory().empty() ? ResString(IDS_PORTS_NO_FOLDER)
+                                                               : wxString::FromUTF8(std::strerror(error))),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }

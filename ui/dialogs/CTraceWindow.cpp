@@ -1,6 +1,7 @@
 #include "ui/dialogs/CTraceWindow.h"
 
 #include "link/TraceLine.h"
+#include "platform/ReplaceFile.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/ResourceImages.h"
 #include "ui/kit/ThemeColours.h"
@@ -161,20 +162,12 @@ void CTraceWindow::ShowCount()
     m_count->SetLabel(text);
 }
 
-bool CTraceWindow::SaveText(const wxString& path) const
+int CTraceWindow::SaveText(const wxString& path) const
 {
-    FILE* file = std::fopen(path.utf8_str(), "w");
-    if (!file)
-        return false;
-    bool ok = true;
-    for (const Row& row : m_rows) {
-        const std::string line = FormatTraceLine(ToFrame(row)) + '\n';
-        if (std::fputs(line.c_str(), file) == EOF) {
-            ok = false;
-            break;
-        }
-    }
-    return std::fclose(file) == 0 && ok;
+    std::string text;
+    for (const Row& row : m_rows)
+        text += FormatTraceLine(ToFrame(row)) + '\n';
+    return ReplaceFile(std::string(path.fn_str()), [&](int fd) { return WriteAll(fd, text.data(), text.size()); });
 }
 
 void CTraceWindow::OnSave(wxCommandEvent&)
@@ -183,8 +176,11 @@ void CTraceWindow::OnSave(wxCommandEvent&)
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    if (!SaveText(dialog.GetPath()))
-        AfxMessageBox(FormatResString(IDS_TRACE_SAVE_FAILED, dialog.GetPath()), MB_OK | MB_ICONEXCLAMATION);
+    const wxString path = dialog.GetPath();
+    if (const int err = SaveText(path))
+        AfxMessageBox(FormatResString(IDS_TRACE_SAVE_FAILED, path,
+                                      wxString::FromUTF8(WriteFailureReason(std::string(path.fn_str()), err))),
+                      MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---- The list ---------------------------------------------------------------

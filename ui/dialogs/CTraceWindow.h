@@ -39,9 +39,9 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const { return m_paused; }
     void Clear();
-    // Every frame kept, one line each as in a VESK_TRACE file; false when the
-    // file could not be written.
-    bool SaveText(const wxString& path) const;
+    // Every frame kept, one line each as in a VESK_TRACE file, written whole
+    // or not at all; 0, or the errno of the failure.
+    int SaveText(const wxString& path) const;
 
     const std::deque<Row>& Rows() const { return m_rows; }
     static VeskTraceFrame ToFrame(const Row& row);

@@ -70,12 +70,13 @@ int CFileDialog::DoModal()
             continue;
         if (!file.HasExt()) {
             file.SetExt(ResString(IDS_CFG_EXTENSION));
-            // GTK asked about overwriting the name as it was typed.
-            if (m_kind == Save && file.FileExists() &&
+            // GTK asked about overwriting the name as it was typed. Anything
+            // at the name counts (a FIFO too): the save says what it is.
+            if (m_kind == Save && file.Exists() &&
                 AfxMessageBox(FormatResString(IDS_ASK_TO_REPLACE, file.GetFullName()), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 continue;
         }
-        if (m_bCreatePrompt && !file.FileExists() &&
+        if (m_bCreatePrompt && !file.Exists() &&
             AfxMessageBox(FormatResString(IDS_ASK_TO_CREATE, file.GetFullName()), MB_YESNO | MB_ICONQUESTION) != IDYES)
             continue;
         m_strPathName = file.GetFullPath();

@@ -3,6 +3,7 @@
 // Print, Print Preview and PDF commands around it.
 #include "ui/CQVXConfigurationView.h"
 
+#include "link/ContextWait.h"
 #include "platform/ReplaceFile.h"
 #include "report/CairoSheet.h"
 #include "report/ConfigurationReport.h"
@@ -17,7 +18,6 @@
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 #include <wx/log.h>
-#include <wx/time.h>
 #include <wx/utils.h>
 
 #include <cairo.h>
@@ -33,7 +33,7 @@
 namespace {
 
 // How long printing without the dialog looks for its printer.
-constexpr long kPrinterSearchMs = 5000;
+constexpr int kPrinterSearchMs = 5000;
 
 // Fonts are measured at this size and scaled.
 constexpr double kProbeEm = 100.0;
@@ -154,10 +154,7 @@ bool PrinterAvailable(const wxString& name)
             delete static_cast<Shared*>(data);
         },
         FALSE);
-    const wxLongLong deadline = wxGetLocalTimeMillis() + kPrinterSearchMs;
-    while (!search->found && !search->done && wxGetLocalTimeMillis() < deadline)
-        if (!g_main_context_iteration(nullptr, FALSE))
-            wxMilliSleep(5);
+    serial::ContextWaitUntil([&search] { return search->found || search->done; }, kPrinterSearchMs);
     return search->found;
 }
 
@@ -255,7 +252,7 @@ bool CQVXConfigurationView::WriteReportPdf(const wxString& path)
     // leaves neither half a PDF nor a lost old one.
     const int err = ReplaceFile(std::string(path.fn_str()), [this](int fd) { return RenderReportPdf(fd); });
     if (err != 0)
-        AfxMessageBox(FormatResString(IDS_PDF_WRITE_FAILED, path, wxString::FromUTF8(SystemErrorText(err))),
+        AfxMessageBox(FormatResString(IDS_PDF_WRITE_FAILED, path, wxString::FromUTF8(WriteFailureReason(std::string(path.fn_str()), err))),
                       MB_OK | MB_ICONEXCLAMATION);
     return err == 0;
 }

@@ -16,11 +16,15 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,11 +147,16 @@ TEST_F(TraceAndTrendsTest, PauseKeepsCollectingClearEmptiesSaveWritesTheLines)
     EXPECT_EQ(trace->List()->OnGetItemAttr(6), nullptr);  // an ordinary exchange
 
     const std::string saved = m_home + "/saved.txt";
-    ASSERT_TRUE(trace->SaveText(saved));
+    ASSERT_EQ(trace->SaveText(saved), 0);
     const std::vector<std::string> lines = ReadLines(saved);
     ASSERT_EQ(lines.size(), rows.size());
     EXPECT_EQ(lines[1], FormatTraceLine(CTraceWindow::ToFrame(rows[1])));
-    EXPECT_FALSE(trace->SaveText(m_home + "/no such folder/saved.txt"));
+    EXPECT_EQ(trace->SaveText(m_home + "/no such folder/saved.txt"), ENOENT);
+    // A FIFO is refused before anything opens it: the window never waits for a reader.
+    const std::string fifo = m_home + "/trace.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(trace->SaveText(fifo), ENOTSUP);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 
     trace->Clear();
     EXPECT_TRUE(trace->Rows().empty());
