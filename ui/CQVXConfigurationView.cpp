@@ -256,6 +256,22 @@ void CQVXConfigurationView::FitFrameToScreen()
     const wxSize opening(least.x, std::min(whole.y, screen.height));
     if (opening != whole)
         frame->SetSize(opening);
+    // Before the window manager has framed the first window, its title bar
+    // and borders are not known and not counted; once they are, a window
+    // that outgrew the work area by them is brought back inside it.
+    if (!m_bKeptOnScreen) {
+        m_bKeptOnScreen = true;
+        frame->Bind(wxEVT_SIZE, [frame](wxSizeEvent& event) {
+            event.Skip();
+            const wxRect area = wxDisplay(frame).GetClientArea();
+            const wxSize size = frame->GetSize();
+            const wxSize least = frame->GetMinSize();
+            if (least.x > area.width || least.y > area.height)
+                frame->SetMinSize(wxSize(std::min(least.x, area.width), std::min(least.y, area.height)));
+            if (size.x > area.width || size.y > area.height)
+                frame->SetSize(std::min(size.x, area.width), std::min(size.y, area.height));
+        });
+    }
 }
 
 void CQVXConfigurationView::OnChangeFilename()

@@ -189,6 +189,7 @@ private:
     bool CommandsOff() const;
 
     wxPanel* m_pForm = nullptr;
+    bool m_bKeptOnScreen = false;  // the frame's size handler that keeps it in the work area
     CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;

@@ -29,10 +29,14 @@ class WindowSizes : public RunningProgram, public testing::WithParamInterface<in
 protected:
     // Shown and then made as small as it may be; true once the window
     // manager has framed it (wx then counts the frame in the window's size).
-    static bool ShrinkToMinimum(wxTopLevelWindow* window)
+    // `opened` gets the size it was shown at.
+    static bool ShrinkToMinimum(wxTopLevelWindow* window, wxSize* opened = nullptr)
     {
         window->Show();
         const bool framed = RunEventsUntil([window] { return window->GetSize() != window->GetClientSize(); });
+        RunEventsFor(200);
+        if (opened)
+            *opened = window->GetSize();
         window->SetSize(window->GetMinSize());
         RunEventsFor(300);
         return framed;
@@ -78,8 +82,12 @@ TEST_P(MainWindowSize, AtItsMinimumFitsTheLaptopScreen)
     ASSERT_TRUE(Start());
     BecomeIdle();
     CMainFrame* frame = Frame();
-    ASSERT_TRUE(ShrinkToMinimum(frame)) << "no window manager framed the window";
+    wxSize opened;
+    ASSERT_TRUE(ShrinkToMinimum(frame, &opened)) << "no window manager framed the window";
     const wxRect area = wxDisplay(frame).GetClientArea();
+    // It opened no larger than the work area, frame included.
+    EXPECT_LE(opened.x, area.width);
+    EXPECT_LE(opened.y, area.height);
     const wxRect outer = frame->GetRect();
     EXPECT_LE(outer.width, 1366);
     EXPECT_LE(outer.height, 768);
