@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the program needs, builds it, registers the link component
-# for this user and starts the program: on a simulated QVX (qvx-sim on the
+# Installs what the program needs, builds it, registers the build tree's
+# link component for this run only and starts the program: on a simulated QVX (qvx-sim on the
 # program's COM port, stopped again when the program ends), or on a real
 # gateway with --device PATH, which is entered in the ports directory for
 # that port.
@@ -26,6 +26,12 @@ scripts/install-deps.sh
 build=${QVX_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j4 --target qvx-configuration qvx-sim vesk_com vesk-regsvr vesk-ports
+# The build tree's library is registered in a file of the build folder that
+# only this run's programs read, never in the user's own registrations: an
+# installed package stays the one every other start uses, and deleting the
+# clone leaves nothing behind that names it.
+export VESK_COM_REGISTRY
+VESK_COM_REGISTRY="$(cd "$build" && pwd)/vesk_com-classes.reg"
 "$build/bin/vesk-regsvr" "$build/lib/libvesk_com.so"
 "$build/bin/vesk-regsvr" --which Vesk_com.CoVesk
 

@@ -12,8 +12,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Help, "QVX Manual" opens the manual through xdg-open.
+# Help, "QVX Manual" opens the manual through xdg-open, in a PDF viewer.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "evince | okular | atril | qpdfview | mupdf | pdf-viewer")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QVX_HOMEPAGE})
 # The synopsis, then the extended description; CPack indents each line and
 # turns the empty line into the paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "configure and monitor a QVX field gateway
@@ -24,10 +26,12 @@ uploads, edits and downloads the gateway's configuration, monitors the
 gateway, its modules and every channel, keeps configurations in files and
 prints a configuration report.
 
-The package also holds vesk_com, the link component that speaks the
-gateway's point protocol, registered for every user; vesk-regsvr, which
-registers component libraries; and qvx-sim, a simulated gateway on a
-pseudo-terminal for trying the program without hardware.")
+The package also holds qvx, the same operations on the command line;
+vesk-ports, which lists the machine's serial ports and maps them to COM
+numbers; vesk_com, the link component that speaks the gateway's point
+protocol, registered for every user; vesk-regsvr, which registers component
+libraries; and qvx-sim, a simulated gateway on a pseudo-terminal for trying
+the program without hardware.")
 include(CPack)
 
 # A stripped install (the package's) also drops the compiler's .comment and

@@ -225,7 +225,7 @@ constexpr ControlTemplate kNetworkPort[] = {
 
 constexpr ControlTemplate kCompareDevice[] = {
     {K::Label, IDC_COMPARE_SUMMARY, "", 7, 7, 306, 10, CS_NOPREFIX},
-    {K::ListBox, IDC_COMPARE_LIST, "", 7, 20, 306, 124},
+    {K::ListView, IDC_COMPARE_LIST, "", 7, 20, 306, 124},
     {K::DefPushButton, IDC_OK, "&Close", 135, 150, 50, 14},
 };
 

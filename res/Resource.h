@@ -215,6 +215,7 @@ constexpr int IDS_FAIL_HOLD = 251;              // 251-253: Hold Last Value, Pre
 constexpr int IDS_PLV1_OK = 255;
 constexpr int IDS_PLV2_OK = 256;
 constexpr int IDS_MANUAL_FAILED = 257;
+constexpr int IDS_MANUAL_NO_PDF_VIEWER = 840;  // after 257 when no program opens PDF files
 constexpr int IDS_IDLE_TO_LOAD = 258;
 constexpr int IDS_CONFIRM_NEW = 259;
 constexpr int IDS_IDLE_TO_SAVE = 260;
@@ -315,7 +316,6 @@ constexpr int IDS_CLI_WRITTEN = 769;
 constexpr int IDS_CLI_TAG = 770;
 constexpr int IDS_CLI_STEP_FIRST = 771;   // 771-793: the step words, by StepCode
 constexpr int IDS_COMPARE_EQUAL = 794;
-constexpr int IDS_COMPARE_LINE = 795;
 constexpr int IDS_COMPARE_DIFFER = 796;
 constexpr int IDS_LOG_CSV_FILTER = 797;
 constexpr int IDS_LOG_CSV_FAILED = 798;
@@ -340,6 +340,7 @@ constexpr int IDS_CLI_INCOMPLETE = 911;
 constexpr int IDS_CLI_NEXT_CYCLE = 912;
 constexpr int IDS_CLI_FAILED_AT_POINT = 913;
 constexpr int IDS_CLI_NOT_BEGUN = 914;
+constexpr int IDS_COMPARE_COLUMNS = 841;  // 841-843: Field, Record, Device
 
 // The comparison dialog.
 constexpr int IDD_COMPARE_DEVICE = 310;

@@ -39,7 +39,7 @@ def walk(node, path, found):
 
 
 def main():
-    app = find_app(sys.argv[1] if len(sys.argv) > 1 else "qvx-configuration")
+    app = find_app(sys.argv[1] if len(sys.argv) > 1 else "com.tarnwell.QVXConfiguration")
     if app is None:
         print("atspi-names: the program did not appear on the accessibility bus", file=sys.stderr)
         return 2

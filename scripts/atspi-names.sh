@@ -28,7 +28,8 @@ for _ in $(seq 100); do [ -e "$VESK_PORTS_DIR/com1" ] && break; sleep 0.05; done
 "$build/bin/qvx-configuration" >/dev/null 2>&1 &
 program=$!
 status=0
-/usr/bin/python3 "$here/atspi-names.py" qvx-configuration || status=$?
+# The program is on the bus under its application ID, as on the desktop.
+/usr/bin/python3 "$here/atspi-names.py" com.tarnwell.QVXConfiguration || status=$?
 # The program has to be alive still: a crash on the way is a failure too.
 kill -0 "$program" 2>/dev/null || { echo "atspi-names: the program ended early" >&2; status=3; }
 exit "$status"

@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libwxgtk3.2-dev libglib2.0-dev libasound2-dev
           libgtk-3-dev libgtest-dev libgmock-dev xvfb xauth fonts-liberation xdg-utils
-          poppler-utils libx11-dev libxtst-dev xdotool libudev-dev libsqlite3-dev desktop-file-utils appstream python3-pyatspi
+          poppler-utils openbox libx11-dev libxtst-dev xdotool libudev-dev libsqlite3-dev desktop-file-utils appstream python3-pyatspi
           at-spi2-core dbus-daemon pandoc weasyprint nlohmann-json3-dev bash-completion ser2net)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev llvm)

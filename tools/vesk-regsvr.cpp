@@ -10,11 +10,13 @@
 #include <getopt.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -63,6 +65,67 @@ std::string Describe(HRESULT hr)
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
     const std::string text = ComErrorText(hr);
     return text.empty() ? std::string(code) : std::string(code) + " (" + text + ")";
+}
+
+// Removes from this user's registrations every class whose library is
+// `library`, with the program identifiers that name it and its type library
+// with its interfaces: for a library that is gone, so there is no
+// DllUnregisterServer left to call. Answers how many classes went, or -1
+// when the registration file could not be changed.
+int ForgetLibrary(const std::string& library)
+{
+    int removed = 0;
+    const HRESULT hr = ClassRegistry::Modify(ClassRegistry::DefaultPath(), [&](ClassRegistry& registry) {
+        for (const std::string& clsid : registry.SubKeys("CLSID")) {
+            const std::string key = "CLSID\\" + clsid;
+            std::string server;
+            if (!registry.GetValue(key + "\\InprocServer32", "", &server) || server != library)
+                continue;
+            for (const char* name : {"ProgID", "VersionIndependentProgID"}) {
+                std::string progId, named;
+                if (registry.GetValue(key + "\\" + name, "", &progId) && !progId.empty() &&
+                    registry.GetValue(progId + "\\CLSID", "", &named) &&
+                    strcasecmp(named.c_str(), clsid.c_str()) == 0)
+                    registry.DeleteTree(progId);
+            }
+            registry.DeleteTree(key);
+            ++removed;
+        }
+        // Its type library versions, and the interfaces of a library left with none.
+        for (const std::string& typeLib : registry.SubKeys("TypeLib")) {
+            const std::string key = "TypeLib\\" + typeLib;
+            for (const std::string& version : registry.SubKeys(key))
+                for (const std::string& locale : registry.SubKeys(key + "\\" + version))
+                    for (const std::string& platform : registry.SubKeys(key + "\\" + version + "\\" + locale)) {
+                        std::string file;
+                        if (registry.GetValue(key + "\\" + version + "\\" + locale + "\\" + platform, "", &file) &&
+                            file == library)
+                            registry.DeleteTree(key + "\\" + version);
+                    }
+            if (!registry.SubKeys(key).empty())
+                continue;
+            registry.DeleteTree(key);
+            for (const std::string& iid : registry.SubKeys("Interface")) {
+                std::string owner;
+                if (registry.GetValue("Interface\\" + iid + "\\TypeLib", "", &owner) &&
+                    strcasecmp(owner.c_str(), typeLib.c_str()) == 0)
+                    registry.DeleteTree("Interface\\" + iid);
+            }
+        }
+        for (const char* root : {"CLSID", "TypeLib", "Interface"})
+            registry.DeleteKeyIfEmpty(root);
+        return S_OK;
+    });
+    return hr == S_OK ? removed : -1;
+}
+
+// The absolute form of a path that need not exist: its folder resolved
+// where it still exists, the rest as written.
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+    return std::filesystem::weakly_canonical(absolute, error).string();
 }
 
 }  // namespace
@@ -122,6 +185,22 @@ int main(int argc, char** argv)
     // The registration records the absolute path, so load it by that path.
     char resolved[PATH_MAX];
     if (!realpath(library, resolved)) {
+        if (unregister && !prefix && errno == ENOENT) {
+            const std::string gone = AbsolutePath(library);
+            const int removed = ForgetLibrary(gone);
+            if (removed < 0) {
+                std::fprintf(stderr, "vesk-regsvr: cannot change %s\n", ClassRegistry::DefaultPath().c_str());
+                return 1;
+            }
+            if (removed == 0) {
+                std::fprintf(stderr, "vesk-regsvr: %s: %s, and no class of this user's is registered there\n",
+                             library, std::strerror(ENOENT));
+                return 1;
+            }
+            std::printf("vesk-regsvr: %s unregistered in %s (the library is gone)\n", gone.c_str(),
+                        ClassRegistry::DefaultPath().c_str());
+            return 0;
+        }
         std::fprintf(stderr, "vesk-regsvr: %s: %s\n", library, std::strerror(errno));
         return 1;
     }

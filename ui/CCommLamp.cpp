@@ -5,6 +5,8 @@
 CCommLamp::CCommLamp(wxWindow* form, const wxRect& area)
     : wxWindow(form, wxID_ANY, area.GetPosition(), area.GetSize(), wxBORDER_NONE)
 {
+    // A picture only: no Tab stop.
+    DisableFocusFromKeyboard();
 }
 
 CCommLamp* CCommLamp::Gather(wxWindow* form, const std::array<int, 4>& lampIds)

@@ -134,14 +134,13 @@ bool CMainFrame::CreateMenuBar()
             title = wxString::FromUTF8(line.text);
             break;
         case MenuLine::Item: {
-            const bool checkable = line.command >= ID_COMM_COM1 && line.command <= ID_COMM_COM4;
+            // The COM ports are one choice of five; the bars are each on or off.
+            const bool port = (line.command >= ID_COMM_COM1 && line.command <= ID_COMM_COM4) ||
+                              line.command == ID_COMM_COMX;
+            const bool toggle = line.command == ID_VIEW_TOOLBAR || line.command == ID_VIEW_STATUS_BAR;
             wxMenuItem* item = open.back()->Append(line.command, wxString::FromUTF8(line.text),
                                                    PromptStatusText(line.command),
-                                                   checkable || line.command == ID_COMM_COMX ||
-                                                           line.command == ID_VIEW_TOOLBAR ||
-                                                           line.command == ID_VIEW_STATUS_BAR
-                                                       ? wxITEM_CHECK
-                                                       : wxITEM_NORMAL);
+                                                   port ? wxITEM_RADIO : toggle ? wxITEM_CHECK : wxITEM_NORMAL);
             // The recent-file placeholder stays grey until files are listed.
             if (line.command == ID_FILE_MRU_FILE1)
                 item->Enable(false);
@@ -223,9 +222,12 @@ void CMainFrame::UpdateCommunicationsChecks()
     wxMenu* menu = GetMenuBar() ? GetMenuBar()->GetMenu(kCommunicationsMenu) : nullptr;
     if (!menu)
         return;
-    for (int port = 1; port <= 4; ++port)
-        menu->Check(ID_COMM_COM1 + port - 1, g_nCommPort == static_cast<std::uint32_t>(port));
-    menu->Check(ID_COMM_COMX, g_nCommPort > 4);
+    // A radio item is checked by choosing it; the group unchecks the others.
+    // Port 0 (none yet) leaves the group as it was.
+    if (g_nCommPort >= 1 && g_nCommPort <= 4)
+        menu->Check(ID_COMM_COM1 + static_cast<int>(g_nCommPort) - 1, true);
+    else if (g_nCommPort > 4)
+        menu->Check(ID_COMM_COMX, true);
 }
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event)

@@ -25,6 +25,7 @@
 #include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/tokenzr.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +145,11 @@ CQVXConfigurationApp::CQVXConfigurationApp()
     SetAppName(ResString(IDS_APP_NAME));
     SetAppDisplayName(ResString(IDS_APP_NAME));
     SetVendorName("Tarnwell");
+    // The windows carry the desktop entry's ID, so that a dock or a task
+    // switcher finds the entry and its icon: GTK's program name is the
+    // Wayland app id, and the class of the X class hint is wx's class name.
+    g_set_prgname(QVX_APP_ID);
+    SetClassName(QVX_APP_ID);
 }
 
 CQVXConfigurationApp::~CQVXConfigurationApp() = default;
@@ -449,11 +455,47 @@ void CQVXConfigurationApp::OnAppAbout(wxCommandEvent&)
     dialog.DoModal();
 }
 
+namespace {
+
+// Whether the desktop names a program for PDF files (xdg-mime's default for
+// the type); asked only after opening the manual failed.
+bool PdfViewerInstalled()
+{
+    // Fixed words, split by wx itself: no shell sees them.
+    wxArrayString output, errors;
+    if (wxExecute("xdg-mime query default application/pdf", output, errors, wxEXEC_SYNC | wxEXEC_NODISABLE) != 0)
+        return true;  // no answer is no reason to blame the viewer
+    for (const wxString& line : output)
+        if (!line.Strip(wxString::both).empty())
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void OpenUserManual()
 {
+    const bool byType = g_strManualAction.empty() || g_strManualAction.IsSameAs("open", false);
+    const bool pdf = g_strManualFile.Lower().EndsWith(".pdf");
     ShellOpenAsync(ShellCommandLine(g_strManualAction, g_strManualFile, g_strManualParameters),
-                   g_strManualDirectory, [](bool ok) {
-                       if (!ok)
+                   g_strManualDirectory, [byType, pdf](bool ok) {
+                       if (ok)
+                           return;
+                       if (!byType || !pdf) {
                            AfxMessageBox(IDS_MANUAL_FAILED, MB_OK | MB_ICONEXCLAMATION);
+                           return;
+                       }
+                       // Opened by its type, a PDF needs a viewer; without one
+                       // the box says what to install. Asked once the ended
+                       // program's notice has been dealt with, as a process of
+                       // its own cannot be awaited inside it.
+                       wxTheApp->CallAfter([] {
+                           if (PdfViewerInstalled())
+                               AfxMessageBox(IDS_MANUAL_FAILED, MB_OK | MB_ICONEXCLAMATION);
+                           else
+                               AfxMessageBox(ResString(IDS_MANUAL_FAILED) + "\n\n" +
+                                                 ResString(IDS_MANUAL_NO_PDF_VIEWER),
+                                             MB_OK | MB_ICONEXCLAMATION);
+                       });
                    });
 }

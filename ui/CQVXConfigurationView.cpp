@@ -18,6 +18,7 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/gauge.h>
@@ -132,9 +133,9 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     if (!frame || !form)
         return false;
     SetFrame(frame);
-    // The form keeps its template's size inside a scrolled window that fills
-    // the frame: centred when the frame is larger, scrolled when the screen
-    // is too small for the whole form.
+    // The form fills a scrolled window that fills the frame: a larger frame
+    // gives the room to the sheet and its channel grid, a smaller one
+    // scrolls the form at its template's size.
     auto* scroller = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, TemplateClientSize(*form),
                                           wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL | wxBORDER_NONE);
     m_pForm = new wxPanel(scroller, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
@@ -143,10 +144,12 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     m_pLamp = CCommLamp::Gather(m_pForm, kLamps);
     m_pForm->SetClientSize(TemplateClientSize(*form));
     m_pForm->SetMinSize(m_pForm->GetSize());
+    m_pForm->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        PlaceSheet();
+    });
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->AddStretchSpacer();
-    column->Add(m_pForm, wxSizerFlags().CentreHorizontal());
-    column->AddStretchSpacer();
+    column->Add(m_pForm, wxSizerFlags(1).Expand());
     scroller->SetSizer(column);
     scroller->SetScrollRate(8, 8);
     // Bars that stay while they are needed, not GTK's overlay that shows only
@@ -197,25 +200,68 @@ void CQVXConfigurationView::OnInitialUpdate()
 {
     UpdateData(false);
 
-    // The frame takes the form's size, bars around it, and cannot be made
-    // smaller than that, unless the screen itself is smaller: then the
-    // frame fits the screen and the form scrolls.
-    wxFrame* frame = wxStaticCast(GetFrame(), wxFrame);
-    frame->SetClientSize(TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)));
-    frame->Layout();
-    const wxRect screen = wxDisplay(frame).GetClientArea();
-    const wxSize whole = frame->GetSize();
-    const wxSize fitting(std::min(whole.x, screen.width), std::min(whole.y, screen.height));
-    frame->SetMinSize(fitting);
-    if (fitting != whole)
-        frame->SetSize(fitting);
+    FitFrameToScreen();
 
-    // The sheet covers the placeholder's rectangle.
-    if (wxWindow* placeholder = FindControl(m_pForm, IDC_SHEET_PLACEHOLDER))
-        m_sheet->SetSize(placeholder->GetRect());
+    PlaceSheet();
     m_sheet->Show();
 
     UpdateStatusDisplay();
+}
+
+void CQVXConfigurationView::PlaceSheet()
+{
+    // The sheet covers the placeholder's rectangle, grown by the room the
+    // form has beyond its template; the status panel keeps its place.
+    wxWindow* placeholder = m_pForm ? FindControl(m_pForm, IDC_SHEET_PLACEHOLDER) : nullptr;
+    if (!m_sheet || !placeholder)
+        return;
+    const wxSize room = m_pForm->GetSize() - TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM));
+    const wxSize extra(std::max(0, room.x), std::max(0, room.y));
+    const wxRect place = placeholder->GetRect();
+    m_sheet->SetSize(place.x, place.y, place.width + extra.x, place.height + extra.y);
+    if (m_pageHart)
+        m_pageHart->StretchBy(extra);
+}
+
+void CQVXConfigurationView::FitFrameToScreen()
+{
+    // The frame takes the form's size, bars around it, where the screen's
+    // work area has room for it; else it opens as large as the work area
+    // and the form scrolls. Made smaller by hand, it keeps the form's whole
+    // width, with room for a vertical scroll bar (so only the height
+    // scrolls, and the window need not widen when it starts to), and the
+    // height of the panel's status boxes: a laptop's short screen still
+    // holds the whole window, title bar and status bar included.
+    wxFrame* frame = wxStaticCast(GetFrame(), wxFrame);
+    const DialogTemplate& form = *FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
+    const wxSize formSize = TemplateClientSize(form);
+    frame->SetClientSize(formSize);
+    frame->Layout();
+    const wxRect screen = wxDisplay(frame).GetClientArea();
+    const wxSize whole = frame->GetSize();
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, frame);
+    const int shortest = whole.y - formSize.y + MeasureDialogUnits(DesktopFont()).Y(kMinFormHeightDlu);
+    const wxSize least(std::min(whole.x + scrollBar, screen.width), std::min(shortest, screen.height));
+    frame->SetMinSize(least);
+    const wxSize opening(least.x, std::min(whole.y, screen.height));
+    if (opening != whole)
+        frame->SetSize(opening);
+    // Before the window manager has framed the first window, its title bar
+    // and borders are not known and not counted; once they are, a window
+    // that outgrew the work area by them is brought back inside it.
+    if (!m_bKeptOnScreen) {
+        m_bKeptOnScreen = true;
+        frame->Bind(wxEVT_SIZE, [frame](wxSizeEvent& event) {
+            event.Skip();
+            const wxRect area = wxDisplay(frame).GetClientArea();
+            const wxSize size = frame->GetSize();
+            const wxSize least = frame->GetMinSize();
+            if (least.x > area.width || least.y > area.height)
+                frame->SetMinSize(wxSize(std::min(least.x, area.width), std::min(least.y, area.height)));
+            if (size.x > area.width || size.y > area.height)
+                frame->SetSize(std::min(size.x, area.width), std::min(size.y, area.height));
+        });
+    }
 }
 
 void CQVXConfigurationView::OnChangeFilename()

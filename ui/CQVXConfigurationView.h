@@ -44,6 +44,13 @@ public:
     // Framework hooks.
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnInitialUpdate();
+    // Sizes the frame for the screen's work area and sets its minimum size.
+    void FitFrameToScreen();
+    // Lays the sheet over its placeholder, with the form's extra room.
+    void PlaceSheet();
+    // The least height of the form the frame keeps in view: the panel's
+    // status boxes and the top of the sheet's page.
+    static constexpr int kMinFormHeightDlu = 190;
     void OnUpdate(wxView* sender, wxObject* hint) override;
     void OnDraw(wxDC*) override {}
     void OnChangeFilename() override;
@@ -191,6 +198,7 @@ private:
     // Nothing points into the form any more.
     void ForgetForm();
     wxPanel* m_pForm = nullptr;
+    bool m_bKeptOnScreen = false;  // the frame's size handler that keeps it in the work area
     CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;

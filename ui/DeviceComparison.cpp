@@ -65,13 +65,8 @@ void CQVXConfigurationView::OnCompareWithDevice()
     dialog.m_strSummary = differences.empty()
                               ? ResString(IDS_COMPARE_EQUAL)
                               : FormatResString(IDS_COMPARE_DIFFER, wxString::Format("%zu", differences.size()));
-    for (const FieldDifference& d : differences) {
-        wxString line = ResString(IDS_COMPARE_LINE);
-        line.Replace("%3", d.deviceValue);
-        line.Replace("%2", d.fileValue);
-        line.Replace("%1", d.name);
-        dialog.m_lines.push_back(line);
-    }
+    for (const FieldDifference& d : differences)
+        dialog.m_rows.push_back({d.name, d.fileValue, d.deviceValue});
     dialog.DoModal();
 }
 

@@ -78,7 +78,14 @@ void CQVXConfigurationView::OnFileSave()
 void CQVXConfigurationView::OnFileSaveAs()
 {
     CreateDataFolders();
-    CFileDialog dialog(CFileDialog::Save, wxString(), DataFolder());
+    // The dialog offers the document's own name, in its own folder once it
+    // has one, so that a copy beside it takes a small edit of the name.
+    CQVXConfigurationDoc* doc = GetDocument();
+    wxFileName offered(doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName());
+    if (!offered.HasExt())
+        offered.SetExt(ResString(IDS_CFG_EXTENSION));
+    const wxString folder = doc->GetPathName().empty() ? DataFolder() : offered.GetPath();
+    CFileDialog dialog(CFileDialog::Save, offered.GetFullName(), folder);
     if (dialog.DoModal() != IDOK)
         return;
     PagesToRecord();

@@ -52,6 +52,13 @@ grep -qxF "@=\"$libdir/vesk_com/libvesk_com.so\"" "$prefix/share/vesk_com/classe
 if grep -qF "$work" "$prefix/share/vesk_com/classes.reg"; then fail "the registration records the staging folder"; fi
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
+# The .cfg file type: shared-mime-info reads it, and the desktop entry opens it.
+mime=application/x-qvx-configuration
+[ -f "$prefix/share/mime/packages/$id.xml" ] || fail "the .cfg file type is not installed"
+update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log" >&2; fail "update-mime-database"; }
+grep -qxF "30:$mime:*.cfg" "$prefix/share/mime/globs2" || fail "the file type has no *.cfg name"
+grep -qxF "MimeType=$mime;" "$prefix/share/applications/$id.desktop" || fail "the desktop entry opens no .cfg file"
+grep -qxF "StartupWMClass=$id" "$prefix/share/applications/$id.desktop" || fail "StartupWMClass is not $id"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
     { cat "$work/appstream.log" >&2; fail "appstreamcli validate"; }
 
@@ -90,6 +97,29 @@ for _ in $(seq 100); do
 done
 [ -e "$ports/com1" ] || fail "the staged simulator made no port"
 
+# A clone's build tree as ./run.sh registers it, for its own run in a file of
+# the build folder, then the clone deleted: nothing of the user's names it.
+clone=$work/clone
+mkdir -p "$clone/build/lib"
+cp "$build/lib/libvesk_com.so" "$clone/build/lib/"
+"${user_env[@]}" VESK_COM_REGISTRY="$clone/build/vesk_com-classes.reg" \
+    "$prefix/bin/vesk-regsvr" "$clone/build/lib/libvesk_com.so" >"$work/regsvr.out" 2>&1 ||
+    { cat "$work/regsvr.out" >&2; fail "run.sh's registration failed"; }
+[ -f "$clone/build/vesk_com-classes.reg" ] || fail "run.sh's registration is not in the build folder"
+rm -rf "$clone"
+# A clone registered for the user's whole account, as earlier versions of
+# ./run.sh did, then deleted: -u of the path that is gone takes it away.
+mkdir -p "$clone/build/lib"
+cp "$build/lib/libvesk_com.so" "$clone/build/lib/"
+"${user_env[@]}" "$prefix/bin/vesk-regsvr" "$clone/build/lib/libvesk_com.so" >"$work/regsvr.out" 2>&1 ||
+    { cat "$work/regsvr.out" >&2; fail "the user's registration failed"; }
+rm -rf "$clone"
+"${user_env[@]}" "$prefix/bin/vesk-regsvr" -u "$clone/build/lib/libvesk_com.so" >"$work/regsvr.out" 2>&1 ||
+    { cat "$work/regsvr.out" >&2; fail "vesk-regsvr -u of the deleted clone's library failed"; }
+if grep -qF "$clone" "$home/.local/share/vesk_com/classes.reg"; then
+    fail "the user's registrations still name the deleted clone"
+fi
+
 cd "$elsewhere"
 "${user_env[@]}" "$prefix/bin/qvx-configuration" >"$work/program.out" 2>&1 &
 program=$!
@@ -111,6 +141,11 @@ done
 [ "$requests" -ge 40 ] || { tail -n 5 "$work/sim.log" >&2; fail "the staged program sent $requests requests, not an upload"; }
 grep -q '^qvx-sim: tx' "$work/sim.log" || fail "the simulator never answered"
 
+# The window carries the desktop entry's ID as its X class.
+window=$(xwininfo -root -tree | awk '/"Untitled - QVX Configuration"/ { print $1; exit }')
+[ -n "$window" ] || fail "the staged program's window is not on the screen"
+xprop -id "$window" WM_CLASS | grep -qF "\"$id\"" || fail "the window's class is not $id: $(xprop -id "$window" WM_CLASS)"
+
 "$close_window" "$program" || fail "the staged program shows no window to close"
 status=0
 for _ in $(seq 100); do
@@ -121,7 +156,9 @@ wait "$program" || status=$?
 [ "$status" = 0 ] || { cat "$work/program.out" >&2; fail "the staged program exited with $status"; }
 # wxFileConfig writes the key's space as "\ ".
 grep -qE '^Comm\\? Port=1$' "$home/.config/Tarnwell/QVX Configuration.conf" || fail "the program's exit wrote no settings"
-[ ! -e "$home/.local/share/vesk_com/classes.reg" ] || fail "the program needed a registration of the user's"
+if grep -qF InprocServer32 "$home/.local/share/vesk_com/classes.reg"; then
+    fail "the program needed a registration of the user's"
+fi
 kill -TERM "$sim"
 status=0
 wait "$sim" || status=$?

@@ -1096,4 +1096,43 @@ TEST(CoVeskObject, SystemRegistrationFollowsAMovedInstallation)
     EXPECT_FALSE(left.KeyExists("Vesk_com.CoVesk"));
 }
 
+// A library deleted with its clone cannot unregister itself: -u of its path
+// removes its classes and program identifiers from the user's file, and
+// leaves the registrations of other libraries alone.
+TEST(CoVeskObject, UnregisteringALibraryThatIsGoneRemovesItsClasses)
+{
+    const std::string clone = g_env->dir + "/clone";
+    fs::create_directories(clone + "/build/lib");
+    const std::string lib = clone + "/build/lib/libvesk_com.so";
+    fs::copy_file(VESK_COM_LIBRARY, lib);
+    const std::string file = g_env->dir + "/clone-classes.reg";
+    auto regsvr = [&](const std::string& args) {
+        const std::string command =
+            "VESK_COM_REGISTRY='" + file + "' " + VESK_REGSVR + " " + args + " > /dev/null 2>&1";
+        const int status = system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(regsvr(lib), 0);
+    {
+        ClassRegistry registry(file);
+        ASSERT_EQ(registry.Load(), S_OK);
+        registry.SetValue("Other.Thing\\CLSID", "", "{11111111-2222-3333-4444-555555555555}");
+        registry.SetValue("CLSID\\{11111111-2222-3333-4444-555555555555}\\InprocServer32", "", "/opt/other.so");
+        ASSERT_EQ(registry.Save(), S_OK);
+    }
+    fs::remove_all(clone);
+
+    EXPECT_EQ(regsvr("-u " + lib), 0);
+    ClassRegistry left(file);
+    ASSERT_EQ(left.Load(), S_OK);
+    EXPECT_FALSE(left.KeyExists("Vesk_com.CoVesk"));
+    EXPECT_FALSE(left.KeyExists("Vesk_com.CoVesk.1"));
+    EXPECT_FALSE(left.KeyExists("CLSID\\{0E5EB72A-7D85-4724-95A1-114BD4D12F14}"));
+    EXPECT_TRUE(left.KeyExists("Other.Thing"));
+    EXPECT_TRUE(left.KeyExists("CLSID\\{11111111-2222-3333-4444-555555555555}\\InprocServer32"));
+    // Nothing of it is left to remove: a second -u says so.
+    EXPECT_EQ(regsvr("-u " + lib), 1);
+    EXPECT_EQ(regsvr("-u " + g_env->dir + "/never-there/libvesk_com.so"), 1);
+}
+
 }  // namespace

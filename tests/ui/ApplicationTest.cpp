@@ -148,8 +148,10 @@ TEST_P(StoredPortTest, IsReadAtStartCheckedInTheMenuAndWrittenBackAtExit)
 
     Frame()->UpdateCommunicationsChecks();
     wxMenuBar* bar = Frame()->GetMenuBar();
-    for (int command : {ID_COMM_COM1, ID_COMM_COM2, ID_COMM_COM3, ID_COMM_COM4, ID_COMM_COMX})
+    for (int command : {ID_COMM_COM1, ID_COMM_COM2, ID_COMM_COM3, ID_COMM_COM4, ID_COMM_COMX}) {
         EXPECT_EQ(bar->IsChecked(command), command == c.checked) << command;
+        EXPECT_EQ(bar->FindItem(command)->GetKind(), wxITEM_RADIO) << command;
+    }
 
     BecomeIdle();
     Stop();

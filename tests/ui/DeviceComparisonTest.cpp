@@ -11,6 +11,7 @@
 
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -59,23 +60,46 @@ TEST_F(DeviceComparisonTest, CompareListsTheDifferingFieldsAndChangesNothing)
 
     struct Shown {
         wxString summary;
-        std::vector<wxString> lines;
+        bool tableShown = false;
+        std::vector<wxString> headings;
+        std::vector<wxString> lines;  // each row's cells, joined by " | "
     };
     const auto compare = [this] {
         Shown shown;
         ModalScript script([&](wxDialog* dialog) {
             shown.summary = dynamic_cast<wxStaticText*>(dialog->FindWindow(IDC_COMPARE_SUMMARY))->GetLabel();
-            for (const wxString& line : dynamic_cast<wxListBox*>(dialog->FindWindow(IDC_COMPARE_LIST))->GetStrings())
-                shown.lines.push_back(line);
+            auto* table = dynamic_cast<wxListView*>(dialog->FindWindow(IDC_COMPARE_LIST));
+            shown.tableShown = table->IsShown();
+            for (int c = 0; c < table->GetColumnCount(); ++c) {
+                wxListItem column;
+                column.SetMask(wxLIST_MASK_TEXT);
+                table->GetColumn(c, column);
+                shown.headings.push_back(column.GetText());
+            }
+            for (long row = 0; row < table->GetItemCount(); ++row)
+                shown.lines.push_back(table->GetItemText(row, 0) + " | " + table->GetItemText(row, 1) + " | " +
+                                      table->GetItemText(row, 2));
             ClickButton(dialog, wxID_OK);
         });
         View()->OnCompareWithDevice();
         return shown;
     };
+    // Nothing differs: the sentence, and no empty table under it.
+    record.m_nHartRetries = 3;
+    record.m_nAlarm1Conditions &= ~ALARM_COND_BROKEN_WIRE;
+    View()->RecordToPages();
     Shown shown = compare();
+    EXPECT_EQ(shown.summary, "The device's configuration equals the record's.");
+    EXPECT_FALSE(shown.tableShown);
+
+    record.m_nHartRetries = 7;
+    record.m_nAlarm1Conditions |= ALARM_COND_BROKEN_WIRE;
+    View()->RecordToPages();
+    shown = compare();
     EXPECT_EQ(shown.summary, "2 fields differ between the record and the device.");
-    EXPECT_THAT(shown.lines, ElementsAre("Number of Retries: in the record 7, in the device 3",
-                                         "PLV 1 Alarm Broken Wire: in the record Yes, in the device No"));
+    EXPECT_TRUE(shown.tableShown);
+    EXPECT_THAT(shown.headings, ElementsAre("Field", "Record", "Device"));
+    EXPECT_THAT(shown.lines, ElementsAre("Number of Retries | 7 | 3", "PLV 1 Alarm Broken Wire | Yes | No"));
     EXPECT_EQ(record.m_nHartRetries, 7);
     EXPECT_EQ(record.IsModified(), modified);
     EXPECT_TRUE(View()->IsIdle());
@@ -86,8 +110,7 @@ TEST_F(DeviceComparisonTest, CompareListsTheDifferingFieldsAndChangesNothing)
     ASSERT_NE(retries, nullptr);
     retries->ChangeValue("5");
     shown = compare();
-    EXPECT_THAT(shown.lines, ElementsAre("Number of Retries: in the record 5, in the device 3",
-                                         "PLV 1 Alarm Broken Wire: in the record Yes, in the device No"));
+    EXPECT_THAT(shown.lines, ElementsAre("Number of Retries | 5 | 3", "PLV 1 Alarm Broken Wire | Yes | No"));
     EXPECT_EQ(record.m_nHartRetries, 7);
     EXPECT_EQ(retries->GetValue(), "5");
     // Reads only.

@@ -204,7 +204,7 @@ TEST_F(FileCommandsTest, RefusingToCreateAFileShowsTheDialogAgain)
         Command(ID_FILE_SAVE_AS);
     }
     ASSERT_EQ(dialog.requests.size(), 2u);
-    EXPECT_EQ(dialog.requests[0].name, "");
+    EXPECT_EQ(dialog.requests[0].name, "Untitled.cfg");
     EXPECT_EQ(dialog.requests[1].name, "new.cfg");
     EXPECT_FALSE(fs::exists(DataPath("new.cfg")));
     EXPECT_EQ(doc->GetPathName(), "");
@@ -223,6 +223,10 @@ TEST_F(FileCommandsTest, SaveAsOverAnExistingFileReplacesItAndTakesItsName)
     EXPECT_EQ(ReadFile(path), expected);
     EXPECT_EQ(doc->GetPathName(), wxString::FromUTF8(path));
     EXPECT_EQ(Title(), "old.cfg - QVX Configuration");
+    // Before it had a name, the dialog offered the untitled one in the data folder.
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_EQ(dialog.requests[0].name, "Untitled.cfg");
+    EXPECT_EQ(dialog.requests[0].folder, DataFolder());
 
     // "cfg" added to a typed name can make it an existing file: asked here.
     FileDialogAnswers again({wxString::FromUTF8(m_home + "/elsewhere/old")});
@@ -232,6 +236,9 @@ TEST_F(FileCommandsTest, SaveAsOverAnExistingFileReplacesItAndTakesItsName)
     }
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"old.cfg already exists.\nDo you want to replace it?"});
     EXPECT_EQ(again.requests.size(), 2u);
+    // Now it offers its own name in its own folder.
+    EXPECT_EQ(again.requests[0].name, "old.cfg");
+    EXPECT_EQ(again.requests[0].folder, wxString::FromUTF8(m_home + "/elsewhere"));
 }
 
 // A FIFO chosen as the file to save into: the chooser's replace question is
@@ -450,9 +457,8 @@ TEST_F(FileCommandsTest, RecentFilesStandWhereThePlaceholderStands)
     };
     while (Manager()->GetHistoryFilesCount() > 0)
         Manager()->RemoveFileFromHistory(0);
-    const std::vector<std::string> head = {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-",
-                                           "History…", "-", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...",
-                                           "-"};
+    const std::vector<std::string> head = {"&New\tCtrl+N", "&Open…\tCtrl+O", "&Save\tCtrl+S", "Save &As…", "-",
+                                           "History…", "-", "&Print…\tCtrl+P", "Print Pre&view", "P&rint Setup…", "-"};
     auto expected = [&head](std::vector<std::string> entries) {
         std::vector<std::string> items = head;
         items.insert(items.end(), entries.begin(), entries.end());

@@ -5,10 +5,13 @@
 #include "engine/OperationCodes.h"
 #include "res/Resource.h"
 #include "ui/kit/TemplateBuilder.h"
+#include "ui/pages/CPageHart.h"
+#include "ui/pages/CPagePLV1.h"
 
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -159,8 +162,8 @@ TEST_F(MainWindowTest, MenuHasNoSetIdentityAndTheDesignedTitles)
     ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 4u);
     EXPECT_EQ(bar->GetMenu(2)->FindItemByPosition(1)->GetId(), ID_TRANSFER_DOWNLOAD);
     EXPECT_TRUE(bar->GetMenu(2)->FindItemByPosition(2)->IsSeparator());
-    EXPECT_EQ(bar->GetMenu(2)->FindItemByPosition(3)->GetItemLabelText(), "Compare with Device...");
-    EXPECT_EQ(bar->GetMenu(4)->FindItemByPosition(3)->GetItemLabelText(), "Log to CSV...");
+    EXPECT_EQ(bar->GetMenu(2)->FindItemByPosition(3)->GetItemLabelText(), wxString::FromUTF8("Compare with Device…"));
+    EXPECT_EQ(bar->GetMenu(4)->FindItemByPosition(3)->GetItemLabelText(), wxString::FromUTF8("Log to CSV…"));
     EXPECT_EQ(bar->FindItem(ID_FILE_NEW)->GetHelp(), "Set Default Configuration");
     EXPECT_EQ(Frame()->GetToolBar()->GetToolShortHelp(ID_MONITOR_BUTTON), "Monitor");
     EXPECT_EQ(Frame()->GetToolBar()->GetToolLongHelp(ID_MONITOR_BUTTON), "Monitor HART variables ");
@@ -193,18 +196,23 @@ TEST_F(MainWindowTest, TagLongerThanEightCharactersIsRefusedWithTheFocusInTheBox
 TEST_F(MainWindowTest, FrameClientAreaIsExactlyTheForm)
 {
     const DialogTemplate* form = FindDialogTemplate(IDD_QVXCONFIGURATION_FORM);
-    EXPECT_EQ(view->GetForm()->GetSize(), TemplateClientSize(*form));
-    EXPECT_EQ(Frame()->GetClientSize(), TemplateClientSize(*form));
+    // As tall as the form, and as wide with room for a vertical scroll bar,
+    // which the form and its sheet take while no bar shows.
+    const wxSize room(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, Frame()), 0);
+    EXPECT_EQ(Frame()->GetClientSize(), TemplateClientSize(*form) + room);
+    EXPECT_EQ(view->GetForm()->GetSize(), TemplateClientSize(*form) + room);
     wxWindow* placeholder = FindControl(view->GetForm(), IDC_SHEET_PLACEHOLDER);
     EXPECT_FALSE(placeholder->IsShown());
-    EXPECT_EQ(view->m_sheet->GetRect(), placeholder->GetRect());
+    EXPECT_EQ(view->m_sheet->GetPosition(), placeholder->GetPosition());
+    EXPECT_EQ(view->m_sheet->GetSize(), placeholder->GetSize() + room);
     EXPECT_EQ(view->m_sheet->GetPageCount(), 3u);
 }
 
-// The frame cannot be made smaller than the whole form; a larger frame
-// keeps the form whole in its middle; where the screen is too small for
-// the whole form, the form scrolls.
-TEST_F(MainWindowTest, FormStaysWholeCentredInALargerFrameAndScrollsInASmallerOne)
+// The frame cannot be made narrower than the whole form, and made shorter
+// the form scrolls up and down only; a larger frame gives its room to the
+// sheet and the channel grid; where the screen is too small for the whole
+// form, the form scrolls both ways.
+TEST_F(MainWindowTest, LargerFrameWidensTheChannelGridSmallerOneScrollsTheForm)
 {
     Frame()->Show();
     RunEventsFor(100);
@@ -212,18 +220,35 @@ TEST_F(MainWindowTest, FormStaysWholeCentredInALargerFrameAndScrollsInASmallerOn
     auto* scroller = dynamic_cast<wxScrolledWindow*>(form->GetParent());
     ASSERT_NE(scroller, nullptr);
     const wxSize whole = Frame()->GetSize();
-    EXPECT_EQ(Frame()->GetMinSize(), whole);
+    const wxSize least = Frame()->GetMinSize();
+    EXPECT_EQ(least.x, whole.x);
+    EXPECT_LT(least.y, whole.y * 2 / 3);
     Frame()->SetSize(whole.x - 200, whole.y - 200);
     RunEventsFor(100);
-    EXPECT_EQ(Frame()->GetSize(), whole);
+    EXPECT_EQ(Frame()->GetSize(), wxSize(whole.x, whole.y - 200));
+    EXPECT_EQ(scroller->GetVirtualSize(), form->GetSize());
+    EXPECT_LE(scroller->GetVirtualSize().x, scroller->GetClientSize().x);
+    EXPECT_GT(scroller->GetVirtualSize().y, scroller->GetClientSize().y);
+    Frame()->SetSize(whole);
 
     Frame()->SetSize(whole.x + 160, whole.y + 80);
     RunEventsFor(200);
     const wxSize room = scroller->GetClientSize();
-    const wxRect placed = form->GetRect();
-    EXPECT_EQ(placed.GetSize(), TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)));
-    EXPECT_NEAR(placed.x, (room.x - placed.width) / 2, 1);
-    EXPECT_NEAR(placed.y, (room.y - placed.height) / 2, 1);
+    const wxSize built = TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM));
+    EXPECT_EQ(form->GetRect(), wxRect(room));
+    const wxSize extra = room - built;
+    ASSERT_GT(extra.x, 150);
+    wxWindow* placeholder = FindControl(form, IDC_SHEET_PLACEHOLDER);
+    EXPECT_EQ(view->m_sheet->GetSize(), placeholder->GetSize() + extra);
+    // Each of the grid's two columns widens by half the room; the right one moves over.
+    CPropertyPage* plv = view->m_pageHart->m_pagePLV1;
+    const wxRect left = FindControl(plv, IDC_CHANNEL_FIELD + 0)->GetRect();
+    const wxRect right = FindControl(plv, IDC_CHANNEL_FIELD + 8)->GetRect();
+    EXPECT_LT(left.GetRight(), right.x);
+    EXPECT_LE(right.GetRight(), plv->GetClientSize().x);
+    EXPECT_NEAR(right.width, left.width, 1);
+    EXPECT_GE(right.width - MeasureDialogUnits(DesktopFont()).X(107), extra.x / 2 - 1);
+    const wxSize placed = built;
 
     // As on a screen too small for the form: the frame's minimum is the screen's size.
     Frame()->SetMinSize(wxSize(400, 300));
@@ -231,7 +256,7 @@ TEST_F(MainWindowTest, FormStaysWholeCentredInALargerFrameAndScrollsInASmallerOn
     RunEventsFor(200);
     EXPECT_TRUE(scroller->IsScrollbarShown(wxVERTICAL));
     EXPECT_TRUE(scroller->IsScrollbarShown(wxHORIZONTAL));
-    EXPECT_EQ(scroller->GetVirtualSize(), placed.GetSize());
+    EXPECT_EQ(scroller->GetVirtualSize(), placed);
     // Scrolled to the end, the form's lower right corner shows.
     scroller->Scroll(scroller->GetVirtualSize().x, scroller->GetVirtualSize().y);
     RunEventsFor(100);

@@ -1,13 +1,17 @@
 // Opening the manual without a shell, and the warning sound's wave.
 #include "tests/ui/UiTestSupport.h"
 
+#include "tests/ScopedEnv.h"
+
 #include "res/Resource.h"
 #include "ui/kit/ResourceImages.h"
 #include "ui/kit/ShellOpen.h"
 
 #include <wx/stdpaths.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -46,6 +50,38 @@ TEST_F(ManualTest, FailingProgramGivesMessage257AndNoShellSeesTheFileName)
     OpenUserManual();
     ASSERT_TRUE(RunEventsUntil([this] { return !m_boxes.boxes.empty(); }));
     EXPECT_EQ(m_boxes.boxes[0].text, "The QVX User Manual could not be opened.");
+}
+
+// xdg-open fails on a desktop that has no program for PDF files: the box
+// then says which package to install; with a viewer, it is the plain message.
+TEST_F(ManualTest, WithoutAPdfViewerTheBoxSaysWhatToInstall)
+{
+    const std::string bin = m_home + "/bin";
+    std::filesystem::create_directories(bin);
+    auto script = [&](const std::string& name, const std::string& body) {
+        const std::string path = bin + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    };
+    script("xdg-open", "exit 3");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ScopedEnv searchPath("PATH", bin + ":" + path);
+    ASSERT_TRUE(Start());
+    g_strManualAction = "open";
+    g_strManualFile = m_home + "/qvx-manual.pdf";
+    struct Case {
+        const char* viewer;  // what xdg-mime names for PDF files
+        bool hint;
+    };
+    for (const Case& c : {Case{"", true}, Case{"echo org.gnome.Evince.desktop", false}}) {
+        script("xdg-mime", c.viewer);
+        m_boxes.boxes.clear();
+        OpenUserManual();
+        ASSERT_TRUE(RunEventsUntil([this] { return !m_boxes.boxes.empty(); }));
+        const std::string text = m_boxes.boxes[0].text;
+        EXPECT_EQ(text.rfind("The QVX User Manual could not be opened.", 0), 0u) << text;
+        EXPECT_EQ(text.find("sudo apt install evince") != std::string::npos, c.hint) << text;
+    }
 }
 
 TEST_F(ManualTest, WithoutStoredSettingsTheInstalledManualBesideTheProgramIsOpened)

@@ -93,9 +93,9 @@ TEST_F(Screenshots, EveryWindow)
     CaptureDialog(port, "com-port");
     CDialogCompareDevice compare;
     compare.m_strSummary = "3 fields differ between the record and the device.";
-    compare.m_lines = {"Number of Retries: in the record 7, in the device 3",
-                       "PLV 1 Alarm Input Out of Table Range: in the record Yes, in the device No",
-                       "Failed PLV's Register Value: in the record Preset to, in the device Hold Last"};
+    compare.m_rows = {{"Number of Retries", "7", "3"},
+                      {"PLV 1 Alarm Input Out of Table Range", "Yes", "No"},
+                      {"Failed PLV's Register Value", "Preset to", "Hold Last"}};
     CaptureDialog(compare, "compare-with-device");
 }
 

@@ -57,6 +57,19 @@ void Capture(wxWindow* window, const std::string& file)
     g_object_unref(picture);
 }
 
+DesktopFontSize::DesktopFontSize(int points)
+{
+    g_object_get(gtk_settings_get_default(), "gtk-font-name", &m_previous, nullptr);
+    const std::string name = "Sans " + std::to_string(points);
+    g_object_set(gtk_settings_get_default(), "gtk-font-name", name.c_str(), nullptr);
+}
+
+DesktopFontSize::~DesktopFontSize()
+{
+    g_object_set(gtk_settings_get_default(), "gtk-font-name", m_previous, nullptr);
+    g_free(m_previous);
+}
+
 ModalScript::ModalScript(std::function<void(wxDialog*)> script) : m_script(std::move(script))
 {
     Register();

@@ -29,6 +29,19 @@ void RunEventsFor(int milliseconds);
 // (client area and children) as a PNG file.
 void Capture(wxWindow* window, const std::string& file);
 
+// The desktop font ("Sans N") while it lives, as a settings daemon changes
+// it; windows and templates built meanwhile take their sizes from it.
+class DesktopFontSize {
+public:
+    explicit DesktopFontSize(int points);
+    ~DesktopFontSize();
+    DesktopFontSize(const DesktopFontSize&) = delete;
+    DesktopFontSize& operator=(const DesktopFontSize&) = delete;
+
+private:
+    char* m_previous = nullptr;
+};
+
 // Calls script(dialog) once the next modal dialog is showing.
 class ModalScript : public wxModalDialogHook {
 public:

@@ -1,6 +1,7 @@
-// The result of Transfer, Compare with Device: how many fields differ, and
-// one line per field with the record's value and the device's. Read-only;
-// "Close", Escape or the title bar's button close it.
+// The result of Transfer, Compare with Device: how many fields differ, and a
+// table of them, Field / Record / Device; when nothing differs, the sentence
+// alone, with no empty table. Read-only; "Close", Escape or the title bar's
+// button close it.
 #pragma once
 
 #include "ui/kit/CDialog.h"
@@ -11,8 +12,11 @@ class CDialogCompareDevice : public CDialog {
 public:
     CDialogCompareDevice();
 
+    struct Difference {
+        wxString field, record, device;
+    };
     wxString m_strSummary;
-    std::vector<wxString> m_lines;
+    std::vector<Difference> m_rows;
 
 protected:
     bool OnInitDialog() override;

@@ -1,5 +1,7 @@
 #include "ui/dialogs/CStripChart.h"
 
+#include "ui/kit/ThemeColours.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/datetime.h>
 #include <wx/graphics.h>
@@ -11,11 +13,13 @@
 
 namespace {
 
-// Sixteen colours that stay apart on white, in channel order.
+// Sixteen colours told apart on light and dark backgrounds alike: mid
+// lightness, no black, navy or maroon, which vanish on a dark one. Each is
+// moved lighter or darker for 3 : 1 against the theme's base colour.
 constexpr unsigned char kPalette[16][3] = {
-    {31, 119, 180}, {255, 127, 14},  {44, 160, 44},  {214, 39, 40},  {148, 103, 189}, {140, 86, 75},
-    {227, 119, 194}, {127, 127, 127}, {188, 189, 34}, {23, 190, 207}, {0, 0, 128},     {128, 0, 0},
-    {0, 128, 0},     {255, 0, 255},   {0, 0, 0},      {180, 140, 0},
+    {31, 119, 180}, {255, 127, 14}, {44, 160, 44},  {214, 39, 40},   {148, 103, 189}, {140, 86, 75},
+    {227, 119, 194}, {127, 127, 127}, {188, 189, 34}, {130, 190, 0},  {86, 98, 232},   {176, 48, 96},
+    {0, 150, 120},   {255, 0, 255},   {120, 160, 200}, {180, 140, 0},
 };
 
 constexpr int kLeft = 72;
@@ -38,14 +42,33 @@ CStripChart::CStripChart(wxWindow* parent, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxSize(640, 400), wxFULL_REPAINT_ON_RESIZE)
 {
     m_shown.fill(true);
+    TakeThemeColours();
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        TakeThemeColours();
+        Refresh();
+        event.Skip();
+    });
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CStripChart::OnPaint, this);
 }
 
-wxColour CStripChart::ChannelColour(int channel)
+wxColour CStripChart::ChannelColour(int channel, const wxColour& base)
 {
     const auto& c = kPalette[channel & 15];
-    return wxColour(c[0], c[1], c[2]);
+    return theme::Readable(wxColour(c[0], c[1], c[2]), base, 3.0);
+}
+
+wxColour CStripChart::ChannelColour(int channel)
+{
+    return ChannelColour(channel, theme::Base());
+}
+
+void CStripChart::TakeThemeColours()
+{
+    m_base = theme::Base();
+    m_text = theme::Text();
+    for (int k = 0; k < 16; ++k)
+        m_colours[k] = ChannelColour(k, m_base);
 }
 
 void CStripChart::Update()
@@ -65,7 +88,7 @@ void CStripChart::OnPaint(wxPaintEvent&)
 
 void CStripChart::Draw(wxDC& dc, wxSize size)
 {
-    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.SetBackground(wxBrush(m_base));
     dc.Clear();
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
     if (!gc)
@@ -78,8 +101,8 @@ void CStripChart::Draw(wxDC& dc, wxSize size)
     auto xOf = [&](double t) { return x0 + (t - t0) / m_span * w; };
     auto yOf = [&](double v) { return y0 + h - (v - m_axis.first) / (m_axis.last - m_axis.first) * h; };
 
-    gc->SetFont(GetFont(), wxColour(60, 60, 60));
-    gc->SetPen(wxPen(wxColour(225, 225, 225)));
+    gc->SetFont(GetFont(), m_text);
+    gc->SetPen(wxPen(theme::Mix(m_base, m_text, 0.15)));
     // Value grid and labels.
     for (double v = m_axis.first; v <= m_axis.last + m_axis.step / 2; v += m_axis.step) {
         const double y = yOf(v);
@@ -106,7 +129,7 @@ void CStripChart::Draw(wxDC& dc, wxSize size)
         const double left = std::clamp(x - tw / 2, 0.0, std::max(0.0, double(size.x) - tw - 2));
         gc->DrawText(label, left, y0 + h + 6);
     }
-    gc->SetPen(wxPen(wxColour(120, 120, 120)));
+    gc->SetPen(wxPen(theme::Mix(m_base, m_text, 0.5)));
     gc->SetBrush(*wxTRANSPARENT_BRUSH);
     gc->DrawRectangle(x0, y0, w, h);
     if (!m_samples)
@@ -122,8 +145,8 @@ void CStripChart::Draw(wxDC& dc, wxSize size)
     for (int k = 0; k < 16; ++k) {
         if (!m_shown[k])
             continue;
-        gc->SetPen(wxPen(ChannelColour(k), 2));
-        gc->SetBrush(wxBrush(ChannelColour(k)));
+        gc->SetPen(wxPen(m_colours[k], 2));
+        gc->SetBrush(wxBrush(m_colours[k]));
         auto flush = [&] {
             if (line.size() > 1)
                 gc->StrokeLines(line.size(), line.data());

@@ -5,6 +5,7 @@
 
 #include "ui/dialogs/CTrendHistory.h"
 
+#include <wx/colour.h>
 #include <wx/window.h>
 
 #include <array>
@@ -13,7 +14,9 @@ class CStripChart : public wxWindow {
 public:
     CStripChart(wxWindow* parent, wxWindowID id);
 
-    static wxColour ChannelColour(int channel);  // 0 to 15
+    // A channel's colour (0 to 15) on the theme's base colour, or on `base`.
+    static wxColour ChannelColour(int channel);
+    static wxColour ChannelColour(int channel, const wxColour& base);
 
     // What to draw: the samples (kept by the caller), the span in seconds
     // ending at `now`, the channels shown, and the value axis.
@@ -36,6 +39,12 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
+    // Background, text and channel colours from the theme, again when it changes.
+    void TakeThemeColours();
+
+    wxColour m_base;
+    wxColour m_text;
+    std::array<wxColour, 16> m_colours;
 
     const std::deque<TrendSample>* m_samples = nullptr;
     double m_span = 600;

@@ -4,6 +4,7 @@
 #include "platform/ReplaceFile.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/ResourceImages.h"
+#include "ui/kit/ThemeColours.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
@@ -13,6 +14,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +22,11 @@ namespace {
 
 constexpr char kWindowName[] = "QVXCommunicationTrace";
 constexpr int kPollMs = 500;
-constexpr int kColumnWidths[] = {110, 60, 90, 420, 190};
+// The widest text each column holds, by which it is sized in the window's
+// font: time, port, kind, a frame's bytes, its outcome.
+const char* const kColumnSamples[] = {"000000.000000", "COM255", "TIMEOUT", "", "error 0x80000000, attempt 3"};
+// Bytes the frame column shows whole; longer frames run on past its edge.
+constexpr int kShownFrameBytes = 24;
 
 bool IsError(const CTraceWindow::Row& row)
 {
@@ -41,7 +47,7 @@ CTraceWindow* CTraceWindow::ShowFor(wxWindow* parent)
 }
 
 CTraceWindow::CTraceWindow(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, ResString(IDS_TRACE_TITLE), wxDefaultPosition, wxSize(900, 520),
+    : wxFrame(parent, wxID_ANY, ResString(IDS_TRACE_TITLE), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, kWindowName),
       m_timer(this)
 {
@@ -62,6 +68,7 @@ CTraceWindow::CTraceWindow(wxWindow* parent)
     column->Add(buttons, 0, wxEXPAND | wxALL, 6);
     column->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     panel->SetSizer(column);
+    m_list->SetMinSize(wxSize(m_list->ColumnsWidth() / 2, m_list->RowHeight() * 6));
 
     m_pause->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SetPaused(!m_paused); });
     clear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Clear(); });
@@ -69,10 +76,25 @@ CTraceWindow::CTraceWindow(wxWindow* parent)
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
 
     const HRESULT hr = m_reader.Open();
-    if (hr != S_OK) {
+    if (hr != S_OK)
         m_count->SetLabel(FormatResString(IDS_TRACE_UNAVAILABLE, wxString::Format("%08X", unsigned(hr))));
+    // Its least size shows the buttons and the count whole and a few rows;
+    // it opens with room for every column.
+    const wxSize content = panel->GetBestSize();
+    SetMinClientSize(content);
+    // The least size was set before the window manager framed the window,
+    // so its border may not have been counted: set again once it is.
+    Bind(wxEVT_SIZE, [this, panel](wxSizeEvent& event) {
+        event.Skip();
+        const wxSize content = panel->GetBestSize();
+        const wxSize client = GetClientSize();
+        if (client.x < content.x || client.y < content.y)
+            SetMinClientSize(content);
+    });
+    SetClientSize(wxSize(std::max(content.x, m_list->ColumnsWidth() + GetCharWidth() * 4),
+                         content.y + m_list->RowHeight() * 14));
+    if (hr != S_OK)
         return;
-    }
     Poll();
     m_timer.Start(kPollMs);
 }
@@ -170,15 +192,62 @@ CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxBORDER_THEME),
       m_owner(owner)
 {
-    for (int c = 0; c < 5; ++c)
-        AppendColumn(ResString(IDS_TRACE_COLUMNS + c), c == 0 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT,
-                     kColumnWidths[c]);
-    m_error.SetTextColour(wxColour(190, 0, 0));
-    m_errorRetry.SetTextColour(wxColour(190, 0, 0));
-    m_errorRetry.SetBackgroundColour(wxColour(255, 240, 170));
-    m_retry.SetBackgroundColour(wxColour(255, 240, 170));
-    m_retry.SetTextColour(*wxBLACK);
-    m_late.SetTextColour(wxColour(128, 128, 128));
+    // Wide enough for the heading and the widest text, in this font, with
+    // the cell's padding.
+    const int padding = GetCharWidth() * 3;
+    for (int c = 0; c < 5; ++c) {
+        const wxString heading = ResString(IDS_TRACE_COLUMNS + c);
+        const wxString sample = c == 3 ? wxString('0', kShownFrameBytes * 3 - 1) : wxString(kColumnSamples[c]);
+        const int width = std::max(GetTextExtent(heading).x, GetTextExtent(sample).x) + padding;
+        AppendColumn(heading, c == 0 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
+    }
+    TakeThemeColours();
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        TakeThemeColours();
+        Refresh();
+        event.Skip();
+    });
+}
+
+void CTraceWindow::TraceList::TakeThemeColours()
+{
+    // Errors in the theme's error colour, retries on a tint of its warning
+    // colour, late replies in a dimmed text colour; each checked against
+    // the background it is drawn on, so that it reads in a dark theme too.
+    const wxColour base = theme::Base();
+    const wxColour text = theme::Text();
+    const wxColour error = theme::Named("error_color", wxColour(190, 0, 0));
+    const wxColour retryBack = theme::Mix(base, theme::Named("warning_color", wxColour(245, 194, 17)), 0.3);
+    m_error.SetTextColour(theme::Readable(error, base));
+    m_errorRetry.SetTextColour(theme::Readable(error, retryBack));
+    m_errorRetry.SetBackgroundColour(retryBack);
+    m_retry.SetBackgroundColour(retryBack);
+    m_retry.SetTextColour(theme::Readable(text, retryBack));
+    m_late.SetTextColour(theme::Readable(theme::Mix(text, base, 0.45), base));
+}
+
+const wxItemAttr& CTraceWindow::TraceList::MarkAttr(Mark mark) const
+{
+    switch (mark) {
+    case Mark::Error: return m_error;
+    case Mark::ErrorRetry: return m_errorRetry;
+    case Mark::Retry: return m_retry;
+    case Mark::Late: break;
+    }
+    return m_late;
+}
+
+int CTraceWindow::TraceList::ColumnsWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        width += GetColumnWidth(c);
+    return width;
+}
+
+int CTraceWindow::TraceList::RowHeight() const
+{
+    return GetCharHeight() + GetCharHeight() / 2 + 4;
 }
 
 wxString CTraceWindow::TraceList::OnGetItemText(long item, long column) const

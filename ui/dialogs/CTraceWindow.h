@@ -1,8 +1,9 @@
 // View, Communication Trace: the frames the link component sent and
 // received, live, in a virtual list (hours of monitoring stay fast); errors
-// in red, retries on yellow, late replies in grey. Pause, Clear and Save as
-// Text. A timer reads the component's trace ring twice a second; it runs
-// in the link's fixed waits, so a transfer running meanwhile takes no longer.
+// in the theme's error colour, retries on a tint of its warning colour,
+// late replies dimmed. Pause, Clear and Save as Text. A timer reads the
+// component's trace ring twice a second; it runs in the link's fixed
+// waits, so a transfer running meanwhile takes no longer.
 #pragma once
 
 #include "client/CVeskTraceReader.h"
@@ -55,7 +56,16 @@ public:
         wxString OnGetItemText(long item, long column) const override;
         wxItemAttr* OnGetItemAttr(long item) const override;
 
+        // How a row is marked, in the theme's colours.
+        enum class Mark { Error, ErrorRetry, Retry, Late };
+        const wxItemAttr& MarkAttr(Mark mark) const;
+        // All columns side by side; one row's height in the list's font.
+        int ColumnsWidth() const;
+        int RowHeight() const;
+
     private:
+        void TakeThemeColours();
+
         CTraceWindow* m_owner;
         mutable wxItemAttr m_error;
         mutable wxItemAttr m_errorRetry;

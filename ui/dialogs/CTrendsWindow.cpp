@@ -3,6 +3,7 @@
 #include "engine/COperationEngine.h"
 #include "engine/OperationCodes.h"
 #include "ui/kit/ResourceImages.h"
+#include "ui/kit/ThemeColours.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
@@ -17,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/time.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,17 +26,22 @@ namespace {
 constexpr char kWindowName[] = "QVXTrends";
 constexpr int kPollMs = 500;
 constexpr double kSpans[] = {60, 600, 3600};
-constexpr int kDefaultSpan = 1;
+// A new window has only the samples it takes from now on, so it opens on the
+// shortest span and widens as they outgrow it, until a span is chosen.
+constexpr int kDefaultSpan = 0;
 
-wxBitmap Swatch(const wxColour& colour)
+// A square of the channel's colour as high as the text beside it, on the
+// theme's base colour and rimmed in its text colour, so that it stands out
+// from a light or a dark window alike.
+wxBitmap Swatch(const wxColour& colour, int side)
 {
-    wxBitmap bitmap(14, 14);
+    wxBitmap bitmap(side, side);
     wxMemoryDC dc(bitmap);
-    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.SetBackground(wxBrush(theme::Base()));
     dc.Clear();
-    dc.SetPen(wxPen(colour.ChangeLightness(70)));
+    dc.SetPen(wxPen(theme::Mix(colour, theme::Text(), 0.4)));
     dc.SetBrush(wxBrush(colour));
-    dc.DrawRectangle(1, 1, 12, 12);
+    dc.DrawRectangle(1, 1, side - 2, side - 2);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }
@@ -54,7 +61,7 @@ CTrendsWindow* CTrendsWindow::ShowFor(wxWindow* parent, EngineSource engine)
 double CTrendsWindow::Now() { return double(wxGetUTCTimeMillis().GetValue()) / 1000.0; }
 
 CTrendsWindow::CTrendsWindow(wxWindow* parent, EngineSource engine)
-    : wxFrame(parent, wxID_ANY, ResString(IDS_TRENDS_TITLE), wxDefaultPosition, wxSize(980, 560),
+    : wxFrame(parent, wxID_ANY, ResString(IDS_TRENDS_TITLE), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, kWindowName),
       m_engine(std::move(engine)),
       m_timer(this)
@@ -76,10 +83,11 @@ CTrendsWindow::CTrendsWindow(wxWindow* parent, EngineSource engine)
     top->Add(m_autoscale, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
     top->Add(m_state, 1, wxALIGN_CENTER_VERTICAL);
 
+    const int swatch = std::max(10, GetCharHeight() * 3 / 4);
     auto* legend = new wxFlexGridSizer(3, 4, 6);
     legend->AddGrowableCol(2);
     for (int k = 0; k < 16; ++k) {
-        legend->Add(new wxStaticBitmap(panel, wxID_ANY, Swatch(CStripChart::ChannelColour(k))), 0,
+        legend->Add(new wxStaticBitmap(panel, wxID_ANY, Swatch(CStripChart::ChannelColour(k), swatch)), 0,
                     wxALIGN_CENTER_VERTICAL);
         m_channels[k] = new wxCheckBox(panel, IDC_TRENDS_LEGEND + 100 + k,
                                        FormatResString(IDS_TRENDS_CHANNEL, wxString::Format("%d", k)));
@@ -88,7 +96,7 @@ CTrendsWindow::CTrendsWindow(wxWindow* parent, EngineSource engine)
         legend->Add(m_channels[k], 0, wxALIGN_CENTER_VERTICAL);
         m_values[k] = new wxStaticText(panel, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                        wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
-        m_values[k]->SetMinSize(wxSize(GetTextExtent("-000000.000").x, -1));
+        m_values[k]->SetMinSize(wxSize(m_values[k]->GetTextExtent("-000000.000").x, -1));
         legend->Add(m_values[k], 0, wxALIGN_CENTER_VERTICAL | wxEXPAND);
     }
     auto* all = new wxButton(panel, IDC_TRENDS_ALL, ResString(IDS_TRENDS_ALL));
@@ -106,8 +114,14 @@ CTrendsWindow::CTrendsWindow(wxWindow* parent, EngineSource engine)
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(top, 0, wxEXPAND | wxALL, 8);
     column->Add(body, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    // The plot's least size in the window's font; the window's least size
+    // shows the legend and the controls whole beside it, and it opens with
+    // room for a plot twice as wide.
+    const wxSize plot(GetCharWidth() * 36, GetCharHeight() * 12);
+    m_chart->SetMinSize(plot);
     panel->SetSizer(column);
-    SetMinSize(wxSize(700, 420));
+    SetMinClientSize(panel->GetBestSize());
+    SetClientSize(panel->GetBestSize() + wxSize(plot.x, 0));
 
     m_span->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { SetSpan(e.GetSelection()); });
     m_autoscale->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { SetAutoscale(e.IsChecked()); });
@@ -146,6 +160,12 @@ void CTrendsWindow::Poll(double now)
             m_values[k]->SetLabel(std::isfinite(values[k]) ? wxString::Format("%.3f", values[k]) : wxString("NaN"));
     }
     const auto& samples = m_history.Samples(m_plv);
+    if (!m_bSpanChosen && !samples.empty())
+        for (int choice = m_span->GetSelection(); choice < 2; ++choice)
+            if (samples.back().time - samples.front().time > kSpans[choice]) {
+                ShowSpan(choice + 1);
+                break;
+            }
     m_chart->SetSamples(&samples);
     // The time axis moves on only while monitoring; stopped, the chart holds still.
     m_chart->SetNow(monitoring || samples.empty() ? now : samples.back().time);
@@ -167,7 +187,18 @@ void CTrendsWindow::ShowState()
     m_state->SetLabel(text);
 }
 
+int CTrendsWindow::Span() const
+{
+    return m_span->GetSelection();
+}
+
 void CTrendsWindow::SetSpan(int choice)
+{
+    m_bSpanChosen = true;
+    ShowSpan(choice);
+}
+
+void CTrendsWindow::ShowSpan(int choice)
 {
     if (choice < 0 || choice > 2)
         return;

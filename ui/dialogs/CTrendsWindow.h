@@ -33,8 +33,10 @@ public:
     // Takes a sample when the engine finished a pass since the last look
     // (the timer calls it), at `now` (seconds, wall clock); repaints.
     void Poll(double now);
-    // 0, 1, 2: the last 1, 10 or 60 minutes.
+    // 0, 1, 2: the last 1, 10 or 60 minutes. The window opens on the first
+    // and widens as its samples outgrow it, until a span is chosen.
     void SetSpan(int choice);
+    int Span() const;
     void SetAutoscale(bool on);
     void ShowChannel(int channel, bool shown);
 
@@ -46,6 +48,8 @@ public:
 
 private:
     void ShowState();
+    // The span shown, chosen or not.
+    void ShowSpan(int choice);
 
     EngineSource m_engine;
     CTrendHistory m_history;
@@ -53,6 +57,7 @@ private:
     int m_plv = 1;
     CStripChart* m_chart = nullptr;
     wxChoice* m_span = nullptr;
+    bool m_bSpanChosen = false;
     wxCheckBox* m_autoscale = nullptr;
     wxCheckBox* m_channels[16] = {};
     wxStaticText* m_values[16] = {};

@@ -11,6 +11,9 @@ CUpDownCtrl::CUpDownCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     : wxControl(parent, id, pos, size, wxBORDER_NONE | wxWANTS_CHARS), m_horizontal(horizontal), m_repeat(this)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The arrows draw no focus: the buddy field takes the arrow keys, and
+    // Tab passes the arrows by instead of stopping where nothing shows.
+    DisableFocusFromKeyboard();
     Bind(wxEVT_PAINT, &CUpDownCtrl::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CUpDownCtrl::OnMouseDown, this);
     Bind(wxEVT_LEFT_DCLICK, &CUpDownCtrl::OnMouseDown, this);

@@ -216,14 +216,19 @@ void GrowToBestHeight(wxWindow* control)
         control->SetSize(rect.x, rect.y - (best - rect.height) / 2, rect.width, best);
 }
 
-// A check box or radio button whose text GTK draws wider than the template
-// allows grows to the right, where its text runs, instead of clipping it.
-void GrowToBestWidth(wxWindow* control)
+// A check box or radio button is as wide as its box and text, whatever the
+// template gave it: GTK draws the focus ring round the whole control, which
+// would otherwise run on past the text.
+void FitToBestWidth(wxWindow* control)
 {
     const wxRect rect = control->GetRect();
-    const int best = control->GetBestSize().x;
-    if (best > rect.width)
-        control->SetSize(rect.x, rect.y, best, rect.height);
+    // Asked of GTK: wx answers the size the control was made with.
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(control->GetHandle(), &least, nullptr);
+    const int best = least.width > 0 ? least.width : control->GetBestSize().x;
+    // The size it was made with is its least size, which a smaller one obeys.
+    control->SetMinSize(wxSize(best, rect.height));
+    control->SetSize(rect.x, rect.y, best, rect.height);
 }
 
 // A label whose text GTK draws wider than the template allows grows to its
@@ -490,7 +495,7 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
         else if (GrowsToBestHeight(line))
             GrowToBestHeight(control);
         if (line.kind == ControlKind::CheckBox || line.kind == ControlKind::RadioButton)
-            GrowToBestWidth(control);
+            FitToBestWidth(control);
         else if (line.kind == ControlKind::Label)
             GrowLabelToBestWidth(control, line.style);
         if (line.kind == ControlKind::Edit && (line.style & CS_MULTILINE))

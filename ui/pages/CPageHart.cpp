@@ -6,10 +6,13 @@
 #include "ui/kit/MessageBoxes.h"
 #include "ui/pages/CPagePLV1.h"
 #include "ui/pages/CPagePLV2.h"
+#include "ui/pages/ChannelGrid.h"
 
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,16 +95,28 @@ bool CPageHart::OnSetActive()
 {
     // The inner sheet covers the tab area.
     CPropertyPage* showing = m_plvSheet->GetActivePage();
-    if (m_tabArea)
-        m_plvSheet->SetSize(m_tabArea->GetRect());
     m_plvSheet->Show();
     // From the first activation on both PLV pages have their controls, which
     // the channel display and RefreshHartPage write into.
     if (!m_pagePLV2->HasControls())
         m_plvSheet->SetActivePage(m_pagePLV2);
     m_plvSheet->SetActivePage(showing);
+    StretchBy(m_extra);
     RefreshHartPage();
     return CPropertyPage::OnSetActive();
+}
+
+void CPageHart::StretchBy(wxSize extra)
+{
+    m_extra = wxSize(std::max(0, extra.x), std::max(0, extra.y));
+    wxWindow* area = m_tabArea ? m_tabArea : GetDlgItem(IDC_PLV_TAB_AREA);
+    if (!m_plvSheet || !area)
+        return;
+    const wxRect place = area->GetRect();
+    m_plvSheet->SetSize(place.x, place.y, place.width + m_extra.x, place.height + m_extra.y);
+    for (CPropertyPage* page : {static_cast<CPropertyPage*>(m_pagePLV1), static_cast<CPropertyPage*>(m_pagePLV2)})
+        if (page->HasControls())
+            StretchChannelGrid(page, m_extra);
 }
 
 void CPageHart::RefreshHartPage()

@@ -29,6 +29,10 @@ public:
 
     bool OnSetActive() override;
 
+    // The page `extra` pixels larger than its template: the inner sheet and
+    // the channel grids take all of it.
+    void StretchBy(wxSize extra);
+
     wxWindow* m_tabArea = nullptr;      // control 1300, only its place is used
     unsigned m_nRetries = 3;
     int m_bPLV1Enabled = 0;
@@ -44,4 +48,6 @@ protected:
 
 private:
     void CorrectRetries(unsigned value);
+
+    wxSize m_extra;
 };

@@ -8,4 +8,7 @@
 class CPagePLV1 : public CPropertyPage {
 public:
     CPagePLV1();
+
+protected:
+    bool OnCreate() override;
 };

@@ -2,5 +2,15 @@
 
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "ui/pages/ChannelGrid.h"
 
 CPagePLV2::CPagePLV2() : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV2)) {}
+
+bool CPagePLV2::OnCreate()
+{
+    if (!CPropertyPage::OnCreate())
+        return false;
+    // The template's places, with the values aligned at the point.
+    StretchChannelGrid(this, wxSize());
+    return true;
+}

@@ -8,4 +8,7 @@
 class CPagePLV2 : public CPropertyPage {
 public:
     CPagePLV2();
+
+protected:
+    bool OnCreate() override;
 };

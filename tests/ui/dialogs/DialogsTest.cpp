@@ -11,6 +11,8 @@
 #include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/TemplateBuilder.h"
 
+#include <string>
+
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
@@ -171,6 +173,20 @@ TEST_F(DialogsTest, TemplateIdentifiersAreTheWindowIdentifiers)
             focusable.push_back(child->GetId());
     EXPECT_EQ(focusable, (std::vector<int>{wxID_OK, wxID_CANCEL, IDC_ID_DEVICE_ID, IDC_ID_HW_MAJOR, IDC_ID_TAG,
                                            IDC_ID_MODEL, IDC_ID_HW_MINOR}));
+}
+
+// The About box and every program's --version name the same version.
+TEST(AboutBox, ShowsTheProgramsVersion)
+{
+    const DialogTemplate* about = FindDialogTemplate(IDD_ABOUTBOX);
+    ASSERT_NE(about, nullptr);
+    int found = 0;
+    for (const ControlTemplate& control : about->controls)
+        if (std::string(control.text).rfind("Version ", 0) == 0) {
+            EXPECT_EQ(std::string(control.text), std::string("Version ") + QVX_VERSION);
+            ++found;
+        }
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace

@@ -173,6 +173,8 @@ TEST_F(TraceAndTrendsTest, TrendsSampleEachMonitoringPassOfTheShownModule)
     StartAndUpload();
     CTrendsWindow* trends = OpenTrends();
     ASSERT_NE(trends, nullptr);
+    // With no samples yet, the shortest span shows what comes.
+    EXPECT_EQ(trends->Span(), 0);
     ASSERT_TRUE(View()->m_pageHart->m_plvSheet->SetActivePage(0));
     View()->OnMonitor();
     const auto& samples = trends->History().Samples(1);
@@ -285,6 +287,10 @@ TEST_F(TraceAndTrendsPictures, TrendsAfterMonitoring)
     ASSERT_NE(trends, nullptr);
     View()->OnMonitor();
     RunEventsFor(ms);
+    // More than a minute of samples widened the span the window opened on.
+    if (ms > 65000) {
+        EXPECT_EQ(trends->Span(), 1);
+    }
     trends->ShowChannel(7, false);
     trends->SetSpan(0);
     Capture(trends, m_dir + "/trends-1-minute.png");

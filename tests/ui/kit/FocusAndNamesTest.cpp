@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 #include "res/Templates.h"
 #include "ui/dialogs/CPLVInformation.h"
+#include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/Accessibility.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/pages/CPageHart.h"
@@ -100,6 +101,37 @@ TEST_F(FocusAndNames, TabInTheMainWindowPassesTheStatusAndChannelFieldsBy)
     for (int k = 0; k < PLV_CHANNELS; ++k)
         ExpectQuietButSelectable(hart->m_pagePLV1->GetDlgItem(IDC_CHANNEL_FIELD + k), walk,
                                  "channel field " + std::to_string(k));
+    // From the tag, Tab goes straight on to the sheet's tabs: no stop at the
+    // lamp, for GTK's Tab or for wx's own navigation.
+    for (wxWindow* child : View()->GetForm()->GetChildren()) {
+        if (!child->CanAcceptFocusFromKeyboard())
+            continue;
+        EXPECT_TRUE(child == tag || child == View()->m_sheet)
+            << wxString(child->GetClassInfo()->GetClassName()) << " " << child->GetId();
+    }
+    const auto at = std::find(walk.begin(), walk.end(), tag->GetHandle());
+    ASSERT_NE(at, walk.end());
+    ASSERT_NE(at + 1, walk.end());
+    EXPECT_EQ(*(at + 1), View()->m_sheet->GetHandle());
+}
+
+// The COM port dialog: the arrows beside the number are no Tab stop of
+// their own (the number takes the arrow keys).
+TEST_F(FocusAndNames, ComPortArrowsAreNoTabStop)
+{
+    DialogCOMPort dialog;
+    dialog.m_nPort = 3;
+    ModalScript script([&](wxDialog* shown) {
+        RunEventsFor(100);
+        const std::vector<GtkWidget*> walk = TabWalk(shown);
+        wxWindow* arrows = FindControl(shown, IDC_COM_PORT_SPIN);
+        ASSERT_NE(arrows, nullptr);
+        // Neither GTK's Tab nor wx's own navigation stops there.
+        EXPECT_FALSE(arrows->CanAcceptFocusFromKeyboard());
+        EXPECT_EQ(std::find(walk.begin(), walk.end(), arrows->GetHandle()), walk.end());
+        PressEscape(shown);
+    });
+    dialog.DoModal();
 }
 
 TEST_F(FocusAndNames, ControlsWithoutTextOfTheirOwnAreNamedByTheirLabelsAndToolbarButtonsByTheirTooltips)

@@ -19,25 +19,6 @@
 
 namespace {
 
-// Sets the desktop font as a desktop's settings would; puts it back after.
-class DesktopFontSize {
-public:
-    explicit DesktopFontSize(int points)
-    {
-        g_object_get(gtk_settings_get_default(), "gtk-font-name", &m_previous, nullptr);
-        const std::string name = "Sans " + std::to_string(points);
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", name.c_str(), nullptr);
-    }
-    ~DesktopFontSize()
-    {
-        g_object_set(gtk_settings_get_default(), "gtk-font-name", m_previous, nullptr);
-        g_free(m_previous);
-    }
-
-private:
-    gchar* m_previous = nullptr;
-};
-
 wxRect TemplateRect(const ControlTemplate& line)
 {
     return wxRect(line.x, line.y, line.cx, line.cy);
@@ -108,6 +89,10 @@ void CheckLayout(const DialogTemplate& dialog, int points)
             EXPECT_TRUE(rect.width >= best.width && rect.height >= best.height)
                 << where << Describe(dialog.controls[a]) << " clips its text: " << Describe(rect) << " for "
                 << best.width << "x" << best.height;
+            // Its focus ring, drawn round the whole control, ends with the text.
+            if (kind == ControlKind::CheckBox || kind == ControlKind::RadioButton) {
+                EXPECT_LE(rect.width, best.width) << where << Describe(dialog.controls[a]) << " is wider than its text";
+            }
         }
         for (size_t b = 0; b < built.size(); ++b) {
             if (b == a || !shown(b))

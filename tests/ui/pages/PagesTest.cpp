@@ -6,6 +6,7 @@
 
 #include "res/Resource.h"
 #include "ui/kit/CUpDownCtrl.h"
+#include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
 #include "ui/pages/CPageAlarms.h"
 #include "ui/pages/CPageHart.h"
@@ -324,8 +325,15 @@ TEST_F(PagesTest, HartPageMakesBothPLVPagesAtItsFirstActivationAndShowsPLV1)
     EXPECT_FALSE(modbus->HasControls());
     Show(kAlarms);
     EXPECT_TRUE(alarms->HasControls());
-    // The inner sheet lies over the tab area.
-    EXPECT_EQ(hart->m_plvSheet->GetRect(), hart->GetDlgItem(IDC_PLV_TAB_AREA)->GetRect());
+    // The inner sheet lies over the tab area, with the room the form has
+    // beyond its template (there is some: the frame keeps room for a scroll bar).
+    const wxRect area = hart->GetDlgItem(IDC_PLV_TAB_AREA)->GetRect();
+    const wxRect sheet = hart->m_plvSheet->GetRect();
+    EXPECT_EQ(sheet.GetPosition(), area.GetPosition());
+    EXPECT_EQ(sheet.height, area.height);
+    EXPECT_GE(sheet.width, area.width);
+    EXPECT_EQ(sheet.width - area.width, View()->GetForm()->GetSize().x -
+                                            TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM)).x);
 }
 
 TEST_F(PagesTest, PLVEnableBoxesShowOrHideTheChannelFieldsAtOnce)
