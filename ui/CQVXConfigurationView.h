@@ -17,6 +17,7 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <array>
 #include <memory>
 
 
@@ -40,6 +41,8 @@ public:
     CQVXConfigurationDoc* GetDocument() const;
     // The form window holding the panel and the sheet.
     wxPanel* GetForm() const { return m_pForm; }
+    // The communication lamp of the status panel; null when the form has none.
+    CCommLamp* Lamp() const { return m_pLamp; }
 
     // Framework hooks.
     bool OnCreate(wxDocument* doc, long flags) override;
@@ -180,8 +183,12 @@ private:
     void ForgetForm();
     // Commands that come while a box is up or the window closes do nothing.
     bool CommandsOff() const;
+    // The panel's texts other than the communication status, as the last
+    // exchange left them.
+    std::array<wxString, 6> PanelTexts() const;
 
     wxPanel* m_pForm = nullptr;
+    std::array<wxString, 6> m_exchangedPanel;
     CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;
