@@ -58,6 +58,9 @@ public:
     void PlayWarningSound() override;
     // The pages ask the engine.
     bool IsIdle() const override { return COperationEngine::IsIdle(); }
+    // A PLV page made when first shown gets its channel texts
+    // (ui/RecordTransfers.cpp).
+    void PageCreated(CPropertyPage* page) override;
 
     // Record and screen (ui/RecordTransfers.cpp).
     void PagesToRecord() override;

@@ -58,8 +58,10 @@ bool CPageHart::OnCreate()
     m_plvSheet = new CPropertySheet(this);
     if (wxWindow* area = GetDlgItem(IDC_PLV_TAB_AREA))
         m_plvSheet->SetSize(area->GetRect());
-    m_pagePLV1 = new CPagePLV1;
-    m_pagePLV2 = new CPagePLV2;
+    // The window is told when a PLV page's controls are made (PLV 2's when
+    // it is first shown) and fills them.
+    m_pagePLV1 = new CPagePLV1(Host());
+    m_pagePLV2 = new CPagePLV2(Host());
     m_plvSheet->AddPage(m_pagePLV1);
     m_plvSheet->AddPage(m_pagePLV2);
     m_plvSheet->SetActivePage(0);
@@ -95,10 +97,6 @@ bool CPageHart::OnSetActive()
     if (m_tabArea)
         m_plvSheet->SetSize(m_tabArea->GetRect());
     m_plvSheet->Show();
-    // From the first activation on both PLV pages have their controls, which
-    // the channel display and RefreshHartPage write into.
-    if (!m_pagePLV2->HasControls())
-        m_plvSheet->SetActivePage(m_pagePLV2);
     m_plvSheet->SetActivePage(showing);
     RefreshHartPage();
     return CPropertyPage::OnSetActive();

@@ -3,4 +3,4 @@
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
-CPagePLV1::CPagePLV1() : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV1)) {}
+CPagePLV1::CPagePLV1(CPageHost* host) : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV1), host) {}

@@ -7,5 +7,5 @@
 
 class CPagePLV1 : public CPropertyPage {
 public:
-    CPagePLV1();
+    explicit CPagePLV1(CPageHost* host = nullptr);
 };

@@ -3,4 +3,4 @@
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
-CPagePLV2::CPagePLV2() : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV2)) {}
+CPagePLV2::CPagePLV2(CPageHost* host) : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV2), host) {}

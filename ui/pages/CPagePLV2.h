@@ -7,5 +7,5 @@
 
 class CPagePLV2 : public CPropertyPage {
 public:
-    CPagePLV2();
+    explicit CPagePLV2(CPageHost* host = nullptr);
 };
