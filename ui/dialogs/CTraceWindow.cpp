@@ -128,10 +128,15 @@ void CTraceWindow::Poll()
         m_rows.push_back({f.timeUs, f.hr, f.port, f.kind, f.vesk_code, f.attempt, {f.data, f.data + f.size}});
     while (m_rows.size() > kMaxRows)
         m_rows.pop_front();
-    // A virtual list repaints what its new count makes visible.
+    // A virtual list repaints what its new count makes visible. It follows
+    // the newest frame only while that was in view: a user who scrolled back
+    // to an older one keeps it where it is.
     if (!m_paused) {
+        const long shown = m_list->GetItemCount();
+        const bool following = shown == 0 || m_list->GetTopItem() + m_list->GetCountPerPage() >= shown;
         m_list->SetItemCount(long(m_rows.size()));
-        m_list->EnsureVisible(long(m_rows.size()) - 1);
+        if (following)
+            m_list->EnsureVisible(long(m_rows.size()) - 1);
     }
     ShowCount();
 }
