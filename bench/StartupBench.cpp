@@ -6,8 +6,14 @@
 // second after that paint, idle. Then it writes a PDF of a configuration
 // file (--pdf) as many times and reports how long the process lives on
 // after the PDF is on disk.
+// The floor is a minimal wxWidgets program built with the same flags
+// (qvx-startup-floor), started in turn with the program in the same run; its
+// start-up and idle memory are what the program's are given as ratios to.
+// With --before, another build's bench in child mode (the program as it was)
+// takes its turn as well, for before and after side by side.
 //
-//   qvx-startup-bench [RUNS]        (needs an X display, e.g. under xvfb-run)
+//   qvx-startup-bench [RUNS] [--before OTHER-BUILD/bin/qvx-startup-bench]
+//                                   (needs an X display, e.g. under xvfb-run)
 #include "config/CQVXConfigurationDoc.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
@@ -112,8 +118,9 @@ struct Start {
     double rssMb = -1;
 };
 
-// One start: spawn, read the child's paint time and memory, wait for its end.
-Start StartOnce(const char* self, const std::string& home)
+// One start: spawn `program` (with `--child` for a bench binary), read its
+// paint time and memory, wait for its end.
+Start StartOnce(const char* program, bool child, const std::string& home)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -125,10 +132,10 @@ Start StartOnce(const char* self, const std::string& home)
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     setenv("QVX_LOCK_DIR", home.c_str(), 1);
-    char* childArgs[] = {const_cast<char*>(self), const_cast<char*>("--child"), nullptr};
+    char* childArgs[] = {const_cast<char*>(program), child ? const_cast<char*>("--child") : nullptr, nullptr};
     const long long spawned = MonotonicNs();
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, self, &actions, nullptr, childArgs, environ);
+    const int error = posix_spawn(&pid, program, &actions, nullptr, childArgs, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (error != 0) {
@@ -188,6 +195,13 @@ double PdfOnce(const char* self, const std::string& home, const std::string& cfg
     }
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 std::string Spread(std::vector<double> values, const char* format)
 {
     std::sort(values.begin(), values.end());
@@ -209,22 +223,36 @@ int main(int argc, char** argv)
         return RunChild(argc - 1, argv + 1);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const char* before = argc > 3 && std::strcmp(argv[2], "--before") == 0 ? argv[3] : nullptr;
     char pattern[] = "/tmp/qvx-startup-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
         return 1;
     }
-    std::vector<double> times, memory, lingers;
+    // The starts take turns, so that a busy moment of the machine falls on each alike.
+    struct Contender {
+        const char* name;
+        const char* program;
+        bool child;
+        std::vector<double> times, memory;
+    };
+    std::vector<Contender> contenders = {{"floor", QVX_STARTUP_FLOOR, false, {}, {}},
+                                         {"program", "/proc/self/exe", true, {}, {}}};
+    if (before)
+        contenders.push_back({"before", before, true, {}, {}});
     for (int i = 0; i < runs; ++i) {
-        const Start start = StartOnce("/proc/self/exe", pattern);
-        if (start.paintMs < 0) {
-            std::fprintf(stderr, "run %d: the program did not paint its window\n", i + 1);
-            return 1;
+        for (Contender& c : contenders) {
+            const Start start = StartOnce(c.program, c.child, pattern);
+            if (start.paintMs < 0) {
+                std::fprintf(stderr, "run %d: %s did not paint its window\n", i + 1, c.program);
+                return 1;
+            }
+            c.times.push_back(start.paintMs);
+            c.memory.push_back(start.rssMb);
+            std::printf("run %2d %-7s: %7.1f ms, %.1f MB resident\n", i + 1, c.name, start.paintMs, start.rssMb);
         }
-        times.push_back(start.paintMs);
-        memory.push_back(start.rssMb);
-        std::printf("run %2d: %7.1f ms, %.1f MB resident\n", i + 1, start.paintMs, start.rssMb);
     }
+    std::vector<double> lingers;
     // A configuration file with the record's default fields.
     const std::string cfg = std::string(pattern) + "/bench.cfg";
     {
@@ -246,8 +274,16 @@ int main(int argc, char** argv)
         std::printf("pdf run %2d: ended %.0f ms after the PDF was written\n", i + 1, ms);
     }
     std::printf("figures as min / median / max over %d runs each\n", runs);
-    std::printf("start-up to first painted window  %s ms (target: under 1000 ms)\n", Spread(times, "%.1f").c_str());
-    std::printf("resident memory, idle             %s MB (target <= 60 MB)\n", Spread(memory, "%.1f").c_str());
+    const double floorMs = Median(contenders[0].times), floorMb = Median(contenders[0].memory);
+    std::printf("floor: minimal wx program       %s ms, %s MB resident\n", Spread(contenders[0].times, "%.1f").c_str(),
+                Spread(contenders[0].memory, "%.1f").c_str());
+    for (size_t i = 1; i < contenders.size(); ++i) {
+        const Contender& c = contenders[i];
+        std::printf("%-7s start-up to first paint %s ms = %.2f x floor (target <= 1.5)\n", c.name,
+                    Spread(c.times, "%.1f").c_str(), Median(c.times) / floorMs);
+        std::printf("%-7s resident memory, idle   %s MB = %.2f x floor (target <= 60 MB)\n", c.name,
+                    Spread(c.memory, "%.1f").c_str(), Median(c.memory) / floorMb);
+    }
     std::printf("--pdf, end after the PDF          %s ms (target <= 400 ms)\n", Spread(lingers, "%.0f").c_str());
     std::error_code ignored;
     std::filesystem::remove_all(pattern, ignored);

@@ -409,7 +409,7 @@ private:
         std::printf("figures as min / median / max over %d runs each\n", runs);
         std::printf("wall                      %s ms (%s x floor; target <= 1.05)\n", Spread(walls, "%.0f").c_str(),
                     Spread(ratios, "%.3f").c_str());
-        std::printf("program CPU               %s %% of a core (target <= 4 %% median)\n", Spread(cpus, "%.1f").c_str());
+        std::printf("program CPU               %s %% of a core (target <= 1.5 %% median)\n", Spread(cpus, "%.2f").c_str());
         std::printf("main-thread switches      %s per transaction\n", Spread(switches, "%.1f").c_str());
         std::printf("probe gap                 %s ms\n", Spread(gaps, "%.1f").c_str());
         std::printf("probe gap, replies late   %s ms (target <= 30 ms)\n", Spread(lateGaps, "%.1f").c_str());
@@ -422,30 +422,38 @@ private:
             std::fprintf(stderr, "the simulator did not start again\n");
             return;
         }
-        std::vector<double> cliWalls;
+        std::vector<double> cliWalls, cliCpus, cliSwitches;
         for (int run = 0; run < runs; ++run) {
             char* args[] = {const_cast<char*>(QVX_EXE), const_cast<char*>("upload"), const_cast<char*>("--port"),
                             const_cast<char*>("1"), const_cast<char*>("--quiet"), nullptr};
             const auto start = Clock::now();
             pid_t pid = 0;
             int status = -1;
+            rusage usage{};
             posix_spawn_file_actions_t quiet;
             posix_spawn_file_actions_init(&quiet);
-            posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+            const std::string out = dir + "/upload.txt";
+            posix_spawn_file_actions_addopen(&quiet, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (posix_spawn(&pid, QVX_EXE, &quiet, nullptr, args, environ) == 0)
-                waitpid(pid, &status, 0);
+                wait4(pid, &status, 0, &usage);
             posix_spawn_file_actions_destroy(&quiet);
             cliWalls.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            cliCpus.push_back(cpu * 1000.0 / cliWalls.back() * 100.0);
+            // The whole process: its one thread and any it starts.
+            cliSwitches.push_back(double(usage.ru_nvcsw + usage.ru_nivcsw) / kTransactions);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 std::printf("qvx upload run %d: exit status %d\n", run + 1, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         }
         std::vector<double> cliRatios;
-        std::vector<double> sortedWalls = walls;
-        std::sort(sortedWalls.begin(), sortedWalls.end());
         for (double wall : cliWalls)
-            cliRatios.push_back(wall / sortedWalls[sortedWalls.size() / 2]);
-        std::printf("qvx upload wall           %s ms (%s x the window's median wall; same pacing)\n",
+            cliRatios.push_back(wall / floor);
+        std::printf("qvx upload wall           %s ms (%s x floor; from its start to its exit)\n",
                     Spread(cliWalls, "%.0f").c_str(), Spread(cliRatios, "%.3f").c_str());
+        std::printf("qvx upload CPU            %s %% of a core\n", Spread(cliCpus, "%.2f").c_str());
+        std::printf("qvx upload switches       %s per transaction (the whole process)\n",
+                    Spread(cliSwitches, "%.1f").c_str());
         std::fflush(stdout);
     }
 

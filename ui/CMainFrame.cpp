@@ -16,6 +16,7 @@
 #include "ui/dialogs/CTrendsWindow.h"
 #include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/ResourceImages.h"
+#include "ui/kit/CStatusBar.h"
 #include "ui/kit/Accessibility.h"
 
 #include <wx/accel.h>
@@ -187,6 +188,13 @@ bool CMainFrame::CreateToolbar()
     // The buttons show only pictures; a screen reader says their tooltips.
     NameToolbarButtons(m_wndToolBar);
     return true;
+}
+
+wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name)
+{
+    auto* bar = new CStatusBar(this, id, style, name);
+    bar->SetFieldsCount(number);
+    return bar;
 }
 
 bool CMainFrame::CreateStatusLine()

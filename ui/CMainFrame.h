@@ -41,6 +41,8 @@ public:
     // after the theme changes): every paint of the frame's windows asks for
     // them, and each time GTK would build a style context to answer.
     wxVisualAttributes GetDefaultAttributes() const override;
+    // The status bar paints its new texts with the next frame.
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id, const wxString& name) override;
 
     // Every command of the window passes the gate (ui/CommandGate.h) before
     // any handler runs, and its enable rule is the gate's answer.

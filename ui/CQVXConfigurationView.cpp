@@ -379,6 +379,12 @@ void CQVXConfigurationView::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_DEVICE_INFO, m_strDeviceInfo);
     DDX_Text(pDX, IDC_TAG, m_strTag);
     DDV_MaxChars(pDX, m_strTag, 8);
+    m_exchangedPanel = PanelTexts();
+}
+
+std::array<wxString, 6> CQVXConfigurationView::PanelTexts() const
+{
+    return {m_strProgramStatus, m_strDeviceStatus, m_strPLV1Status, m_strPLV2Status, m_strDeviceInfo, m_strTag};
 }
 
 bool CQVXConfigurationView::SetCommIndicator(int kind)
@@ -405,7 +411,13 @@ bool CQVXConfigurationView::SetCommIndicator(int kind)
     }
     if (m_pLamp && shown)
         m_pLamp->ShowLamp(shown);
-    return UpdateData(false);
+    // A transfer changes only the communication field: the others are
+    // exchanged again only when their texts changed since the last exchange.
+    if (PanelTexts() != m_exchangedPanel)
+        return UpdateData(false);
+    CDataExchange dx(m_pForm, false);
+    DDX_Text(&dx, IDC_COMM_STATUS, m_strCommStatus);
+    return true;
 }
 
 void CQVXConfigurationView::SetBusyIndication(bool busy)

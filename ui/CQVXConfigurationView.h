@@ -17,6 +17,7 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <array>
 #include <memory>
 
 
@@ -40,6 +41,8 @@ public:
     CQVXConfigurationDoc* GetDocument() const;
     // The form window holding the panel and the sheet.
     wxPanel* GetForm() const { return m_pForm; }
+    // The communication lamp of the status panel; null when the form has none.
+    CCommLamp* Lamp() const { return m_pLamp; }
 
     // Framework hooks.
     bool OnCreate(wxDocument* doc, long flags) override;
@@ -62,6 +65,9 @@ public:
     void PlayWarningSound() override;
     // The pages ask the engine.
     bool IsIdle() const override { return COperationEngine::IsIdle(); }
+    // A PLV page made when first shown gets its channel texts
+    // (ui/RecordTransfers.cpp).
+    void PageCreated(CPropertyPage* page) override;
 
     // Record and screen (ui/RecordTransfers.cpp).
     bool PagesToRecord() override;
@@ -197,8 +203,13 @@ private:
     void OnFormDestroyed(wxWindowDestroyEvent& event);
     // Nothing points into the form any more.
     void ForgetForm();
+    // The panel's texts other than the communication status, as the last
+    // exchange left them.
+    std::array<wxString, 6> PanelTexts() const;
+
     wxPanel* m_pForm = nullptr;
     bool m_bKeptOnScreen = false;  // the frame's size handler that keeps it in the work area
+    std::array<wxString, 6> m_exchangedPanel;
     CCommLamp* m_pLamp = nullptr;
     wxTimer m_timer;
     std::unique_ptr<CMonitorCsvLog> m_monitorLog;

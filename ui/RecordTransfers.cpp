@@ -187,6 +187,18 @@ void CQVXConfigurationView::UpdateStatusDisplay()
     LogMonitorCycle();
 }
 
+void CQVXConfigurationView::PageCreated(CPropertyPage* page)
+{
+    if (!m_pageHart || (page != m_pageHart->m_pagePLV1 && page != m_pageHart->m_pagePLV2))
+        return;
+    const CQVXConfigurationDoc* doc = GetDocument();
+    if (page == m_pageHart->m_pagePLV1)
+        FillChannels(*this, page, 1, m_bPLV1ValuesValid && doc->m_bPLV1Disabled == 0);
+    else
+        FillChannels(*this, page, 2, m_bPLV2ValuesValid && doc->m_bPLV2Disabled == 0);
+    m_pageHart->RefreshHartPage();
+}
+
 void CQVXConfigurationView::RecordToPages()
 {
     if (!m_sheet)

@@ -150,14 +150,16 @@ bool SameVersion(const ParsedRegistry& parsed, const struct stat& st)
 // the file's identity, modification time or size differ from the parsed one's.
 // A registration replaces the file by rename, which gives it a new identity as
 // well.
-HRESULT CurrentRegistry(const std::string& path, std::shared_ptr<const ClassRegistry>* out)
+HRESULT CurrentRegistry(const std::string& path, std::shared_ptr<const ClassRegistry>* out, bool* distrusted)
 {
     struct stat st {};
     std::string distrust;
     if (path.empty() || !ClassRegistry::MayRead(path, &distrust)) {
         // No user folder, or a file others could have written: read as empty.
-        if (!distrust.empty())
+        if (!distrust.empty()) {
+            *distrusted = true;
             SayOnce(path, "vesk_com: the class registration " + path + " is not read: " + distrust);
+        }
         *out = std::make_shared<ClassRegistry>(path);
         return S_OK;
     }
@@ -188,31 +190,144 @@ HRESULT CurrentRegistry(const std::string& path, std::shared_ptr<const ClassRegi
 // `file` to the registration that answered. A value that `usable` turns down
 // (a library that is not there) is passed over for the next file's, and
 // answered only when no file has a usable one.
-HRESULT FindRegistered(const std::string& key, std::string* value, std::string* prefix, std::string* file,
-                       const std::function<bool(const std::string& value, const std::string& prefix)>& usable)
+struct Candidate {
+    std::string value;
+    std::string prefix;
+    bool usable;
+};
+
+struct Answer {
+    HRESULT hr = S_FALSE;
+    std::string value;
+    std::string prefix;
+    std::string file;
+};
+
+using Usable = std::function<bool(const std::string& value, const std::string& prefix)>;
+
+// One lookup through the files; `consulted` gets every value it weighed, and
+// `distrusted` is set when a file was passed over for its owner or mode.
+Answer LookUp(const std::vector<std::string>& paths, const std::string& key, const Usable& usable,
+              std::vector<Candidate>* consulted, bool* distrusted)
 {
-    std::vector<std::string> paths = ClassRegistry::SystemPaths();
-    paths.insert(paths.begin(), ClassRegistry::DefaultPath());
+    Answer answer;
     bool found = false;
     for (size_t i = 0; i < paths.size(); ++i) {
         std::shared_ptr<const ClassRegistry> registry;
-        const HRESULT hr = CurrentRegistry(paths[i], &registry);
-        if (hr != S_OK && i == 0)
-            return REGDB_E_READREGDB;
+        const HRESULT hr = CurrentRegistry(paths[i], &registry, distrusted);
+        if (hr != S_OK && i == 0) {
+            answer.hr = REGDB_E_READREGDB;
+            return answer;
+        }
         std::string candidate;
         if (hr != S_OK || !registry->GetValue(key, "", &candidate))
             continue;
         const std::string where = i == 0 ? "" : ClassRegistry::PrefixOf(paths[i]);
-        if (!found || usable(candidate, where)) {
-            *value = candidate;
-            *prefix = where;
-            *file = paths[i];
-        }
-        if (usable(candidate, where))
-            return S_OK;
+        const bool ok = usable(candidate, where);
+        consulted->push_back({candidate, where, ok});
+        if (!found || ok)
+            answer = {S_OK, candidate, where, paths[i]};
+        if (ok)
+            return answer;
         found = true;
     }
-    return found ? S_OK : S_FALSE;
+    answer.hr = found ? S_OK : S_FALSE;
+    return answer;
+}
+
+// A registration file's version as far as an answer read from it depends on
+// it: its identity, content time, size, and its status change time, which a
+// new owner or mode also moves.
+struct FileVersion {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+};
+
+FileVersion VersionOf(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool operator==(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool operator==(const FileVersion& a, const FileVersion& b)
+{
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified == b.modified && a.changed == b.changed;
+}
+
+// Every activation (each transaction of the program makes a fresh object)
+// asks for the same two keys. An answer is kept with the versions of the
+// files it was read from and whether each value weighed was usable; it holds
+// while all of these are the same. While the content is that of a version
+// found trustworthy, a change to the folders above cannot alter it, so the
+// folder walk is not repeated; an answer that passed a file over as untrusted
+// is not kept, so a folder put right is seen at once.
+struct KeptAnswer {
+    std::vector<std::string> paths;
+    std::vector<FileVersion> versions;
+    std::vector<Candidate> consulted;
+    Answer answer;
+};
+
+std::mutex g_answersMutex;
+std::map<std::string, KeptAnswer> g_answers;  // key → its last answer
+
+bool StillHolds(const KeptAnswer& kept, const std::vector<std::string>& paths, const Usable& usable)
+{
+    if (kept.paths != paths)
+        return false;
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (!(VersionOf(paths[i]) == kept.versions[i]))
+            return false;
+    for (const Candidate& c : kept.consulted)
+        if (usable(c.value, c.prefix) != c.usable)
+            return false;
+    return true;
+}
+
+HRESULT FindRegistered(const std::string& key, std::string* value, std::string* prefix, std::string* file,
+                       const Usable& usable)
+{
+    std::vector<std::string> paths = ClassRegistry::SystemPaths();
+    paths.insert(paths.begin(), ClassRegistry::DefaultPath());
+    {
+        std::lock_guard<std::mutex> lock(g_answersMutex);
+        if (auto it = g_answers.find(key); it != g_answers.end() && StillHolds(it->second, paths, usable)) {
+            const Answer& answer = it->second.answer;
+            *value = answer.value;
+            *prefix = answer.prefix;
+            *file = answer.file;
+            return answer.hr;
+        }
+    }
+    // The versions are taken before the files are read: a file replaced in
+    // between is then read again next time rather than kept as the old one.
+    KeptAnswer kept;
+    kept.paths = paths;
+    for (const std::string& path : paths)
+        kept.versions.push_back(VersionOf(path));
+    bool distrusted = false;
+    kept.answer = LookUp(paths, key, usable, &kept.consulted, &distrusted);
+    const Answer answer = kept.answer;
+    if (answer.hr != S_OK && answer.hr != S_FALSE)
+        return answer.hr;
+    *value = answer.value;
+    *prefix = answer.prefix;
+    *file = answer.file;
+    std::lock_guard<std::mutex> lock(g_answersMutex);
+    if (distrusted)
+        g_answers.erase(key);
+    else
+        g_answers[key] = std::move(kept);
+    return answer.hr;
 }
 
 bool AnyValue(const std::string&, const std::string&) { return true; }

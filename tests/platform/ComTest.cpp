@@ -478,6 +478,13 @@ TEST_F(SystemRegistryTest, FilesOthersCouldHaveWrittenAreNotRead)
         EXPECT_EQ(ClassRegistry::MayRead(file, &reason), c.read) << c.what;
         EXPECT_EQ(reason.empty(), c.read) << c.what << ": " << reason;
     }
+    // A folder put right is seen at the next lookup, with the file unchanged.
+    fs::remove_all(dir + "/home");
+    Write(dir + "/home", user);
+    chmod(fs::path(file).parent_path().c_str(), 0777);
+    EXPECT_EQ(Found(), system);
+    chmod(fs::path(file).parent_path().c_str(), 0755);
+    EXPECT_EQ(Found(), user);
 }
 
 // With HOME unset and an account with no home there is no user registration:

@@ -5,6 +5,7 @@
 
 #include "engine/PointMap.h"
 #include "res/Resource.h"
+#include "ui/kit/CPropertySheet.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/pages/CPageAlarms.h"
 #include "ui/pages/CPageHart.h"
@@ -110,11 +111,17 @@ TEST_F(EndToEndTest, TraceFileThatIsAFifoIsToldInTheStatusBarAndTheUploadGoesOn)
               "Trace: cannot open the trace file " + fifo + ": it is a FIFO, not a regular file; tracing to it stops");
 }
 
-// The text of channel field k on the PLV 1 or PLV 2 page.
+// The text of channel field k on the PLV 1 or PLV 2 page. A page not shown
+// yet is shown first, as a user would, which makes its controls.
 wxString ChannelField(CQVXConfigurationView* view, int plv, int k)
 {
     CPropertyPage* page = plv == 1 ? static_cast<CPropertyPage*>(view->m_pageHart->m_pagePLV1)
                                    : static_cast<CPropertyPage*>(view->m_pageHart->m_pagePLV2);
+    if (page && !page->HasControls() && view->m_pageHart->m_plvSheet) {
+        CPropertyPage* showing = view->m_pageHart->m_plvSheet->GetActivePage();
+        view->m_pageHart->m_plvSheet->SetActivePage(page);
+        view->m_pageHart->m_plvSheet->SetActivePage(showing);
+    }
     auto* field = page ? dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k)) : nullptr;
     return field ? field->GetValue() : wxString("(no field)");
 }

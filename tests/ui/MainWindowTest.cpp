@@ -4,6 +4,7 @@
 
 #include "engine/OperationCodes.h"
 #include "res/Resource.h"
+#include "ui/CCommLamp.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/pages/CPageHart.h"
 #include "ui/pages/CPagePLV1.h"
@@ -28,18 +29,8 @@ protected:
         ASSERT_NE(view, nullptr);
     }
 
-    // The one lamp showing, or 0 when none or more than one shows.
-    int ShownLamp() const
-    {
-        int shown = 0;
-        for (int lamp : {IDC_LAMP_RED, IDC_LAMP_DARKGREEN, IDC_LAMP_BRIGHTGREEN, IDC_LAMP_YELLOW})
-            if (FindControl(view->GetForm(), lamp)->IsShown()) {
-                if (shown)
-                    return 0;
-                shown = lamp;
-            }
-        return shown;
-    }
+    // The lamp painted.
+    int ShownLamp() const { return view->Lamp()->ShownLamp(); }
 
     wxString ControlText(int id) const
     {
@@ -89,6 +80,17 @@ TEST_F(MainWindowTest, EveryIndicatorCallRewritesThePanelFromItsStrings)
     // Taking the controls back keeps the member's own line ends.
     EXPECT_TRUE(view->UpdateData(true));
     EXPECT_EQ(view->m_strDeviceStatus, "QVX OK\r\r\n");
+    // A transfer with the other texts unchanged writes its own field alone:
+    // what the user is typing meanwhile stays.
+    dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), IDC_TAG))->ChangeValue("TYPING");
+    view->SetCommIndicator(CommOk);
+    EXPECT_EQ(ControlText(IDC_TAG), "TYPING");
+    EXPECT_EQ(ControlText(IDC_COMM_STATUS), "Communication OK");
+    view->m_strPLV1Status = "PLV 1 OK";
+    view->SetCommIndicator(CommBad);
+    EXPECT_EQ(ControlText(IDC_TAG), "KEPT");
+    EXPECT_EQ(ControlText(IDC_PLV1_STATUS), "PLV 1 OK");
+    EXPECT_EQ(ControlText(IDC_COMM_STATUS), "Bad Communication");
 }
 
 TEST_F(MainWindowTest, BusyRefusesTheCloseAndShowsWhyUntilIdle)

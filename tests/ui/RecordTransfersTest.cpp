@@ -8,6 +8,7 @@
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
 #include "ui/pages/CPageAlarms.h"
+#include "ui/kit/CPropertySheet.h"
 #include "ui/pages/CPageHart.h"
 #include "ui/pages/CPageModbus.h"
 #include "ui/pages/CPagePLV1.h"
@@ -350,6 +351,9 @@ TEST_F(RecordTransfersTest, DisplayRefreshEmptiesStatusTextsAndChannelFieldsWith
     view->m_strPLV1Status = "PLV 1 OK";
     view->m_strPLV2Status = "PLV 2 OK";
     view->m_bStatusValid = false;
+    // PLV 2's controls are made when it is first shown.
+    hart->m_plvSheet->SetActivePage(hart->m_pagePLV2);
+    hart->m_plvSheet->SetActivePage(hart->m_pagePLV1);
     for (CPropertyPage* page : {static_cast<CPropertyPage*>(hart->m_pagePLV1), static_cast<CPropertyPage*>(hart->m_pagePLV2)})
         for (int k = 0; k < PLV_CHANNELS; ++k)
             dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))->ChangeValue("old");

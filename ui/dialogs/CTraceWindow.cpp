@@ -9,7 +9,9 @@
 #include "res/StringTable.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -34,13 +36,38 @@ bool IsError(const CTraceWindow::Row& row)
            (row.kind == VESK_TRACE_RX && row.code != 0);
 }
 
+// Beside the main window where the screen has room, else as far to the
+// right as it fits, below the main window's menu bar: never over the menus
+// the user works with while the trace follows.
+void PlaceBeside(wxWindow* window, wxWindow* parent)
+{
+    wxWindow* main = parent ? wxGetTopLevelParent(parent) : nullptr;
+    if (!main)
+        return;
+    const int display = wxDisplay::GetFromWindow(main);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxRect beside = main->GetScreenRect();
+    const wxSize size = window->GetSize();
+    wxPoint at(beside.GetRight() + 1, beside.GetTop());
+    if (at.x + size.x > screen.GetRight() + 1) {
+        at.x = std::max(screen.GetLeft(), screen.GetRight() + 1 - size.x);
+        const auto* frame = dynamic_cast<wxFrame*>(main);
+        const wxWindow* menus = frame ? frame->GetMenuBar() : nullptr;
+        const int below = menus ? menus->GetScreenRect().GetBottom() + 1 : beside.GetTop();
+        at.y = below;
+    }
+    window->Move(at);
+}
+
 }  // namespace
 
 CTraceWindow* CTraceWindow::ShowFor(wxWindow* parent)
 {
     auto* window = dynamic_cast<CTraceWindow*>(wxWindow::FindWindowByName(kWindowName, parent));
-    if (!window)
+    if (!window) {
         window = new CTraceWindow(parent);
+        PlaceBeside(window, parent);
+    }
     window->Show();
     window->Raise();
     return window;
@@ -124,10 +151,15 @@ void CTraceWindow::Poll()
                           std::string(f.address, strnlen(f.address, sizeof f.address))});
     while (m_rows.size() > kMaxRows)
         m_rows.pop_front();
-    // A virtual list repaints what its new count makes visible.
+    // A virtual list repaints what its new count makes visible. It follows
+    // the newest frame only while that was in view: a user who scrolled back
+    // to an older one keeps it where it is.
     if (!m_paused) {
+        const long shown = m_list->GetItemCount();
+        const bool following = shown == 0 || m_list->GetTopItem() + m_list->GetCountPerPage() >= shown;
         m_list->SetItemCount(long(m_rows.size()));
-        m_list->EnsureVisible(long(m_rows.size()) - 1);
+        if (following)
+            m_list->EnsureVisible(long(m_rows.size()) - 1);
     }
     ShowCount();
 }

@@ -44,7 +44,11 @@ bool CPropertyPage::CreatePage()
     if (m_bCreated)
         return true;
     m_bCreated = true;
-    return OnCreate() && OnInitDialog();
+    if (!OnCreate() || !OnInitDialog())
+        return false;
+    if (m_pHost)
+        m_pHost->PageCreated(this);
+    return true;
 }
 
 bool CPropertyPage::OnCreate()

@@ -9,15 +9,18 @@
 
 #include <wx/panel.h>
 
+class CPropertyPage;
 class CPropertySheet;
 
 // What a page asks of the window it serves, handed to the page when it is
 // made: whether no operation runs that a change would disturb, and the
-// warning sound.
+// warning sound; and what it tells it: its controls were made (when the page
+// was first shown), so that the window writes into them what it keeps.
 class CPageHost {
 public:
     virtual bool IsIdle() const = 0;
     virtual void PlayWarningSound() = 0;
+    virtual void PageCreated(CPropertyPage*) {}
 
 protected:
     ~CPageHost() = default;
@@ -69,6 +72,8 @@ protected:
     // so the check comes once the focus change is over.
     template <class Page>
     void CheckOnKillFocus(int id, void (Page::*check)());
+
+    CPageHost* Host() const { return m_pHost; }
 
     wxWindow* ExchangeWindow() override { return this; }
     void DoDataExchange(CDataExchange*) override {}

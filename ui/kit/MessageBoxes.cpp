@@ -21,6 +21,9 @@ int AfxMessageBox(int stringId, unsigned type)
 
 wxString ToNativeLineEnds(const wxString& text)
 {
+    // Most texts (every field on every exchange) have no carriage return.
+    if (text.find('\r') == wxString::npos)
+        return text;
     wxString native = text;
     native.Replace("\r\r\n", "\n");
     native.Replace("\r\n", "\n");

@@ -61,8 +61,10 @@ bool CPageHart::OnCreate()
     m_plvSheet = new CPropertySheet(this);
     if (wxWindow* area = GetDlgItem(IDC_PLV_TAB_AREA))
         m_plvSheet->SetSize(area->GetRect());
-    m_pagePLV1 = new CPagePLV1;
-    m_pagePLV2 = new CPagePLV2;
+    // The window is told when a PLV page's controls are made (PLV 2's when
+    // it is first shown) and fills them.
+    m_pagePLV1 = new CPagePLV1(Host());
+    m_pagePLV2 = new CPagePLV2(Host());
     m_plvSheet->AddPage(m_pagePLV1);
     m_plvSheet->AddPage(m_pagePLV2);
     m_plvSheet->SetActivePage(0);
@@ -96,10 +98,6 @@ bool CPageHart::OnSetActive()
     // The inner sheet covers the tab area.
     CPropertyPage* showing = m_plvSheet->GetActivePage();
     m_plvSheet->Show();
-    // From the first activation on both PLV pages have their controls, which
-    // the channel display and RefreshHartPage write into.
-    if (!m_pagePLV2->HasControls())
-        m_plvSheet->SetActivePage(m_pagePLV2);
     m_plvSheet->SetActivePage(showing);
     StretchBy(m_extra);
     RefreshHartPage();

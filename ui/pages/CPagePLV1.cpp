@@ -4,7 +4,7 @@
 #include "res/StringTable.h"
 #include "ui/pages/ChannelGrid.h"
 
-CPagePLV1::CPagePLV1() : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV1)) {}
+CPagePLV1::CPagePLV1(CPageHost* host) : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV1), host) {}
 
 bool CPagePLV1::OnCreate()
 {

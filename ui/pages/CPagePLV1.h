@@ -7,7 +7,7 @@
 
 class CPagePLV1 : public CPropertyPage {
 public:
-    CPagePLV1();
+    explicit CPagePLV1(CPageHost* host = nullptr);
 
 protected:
     bool OnCreate() override;

@@ -4,7 +4,7 @@
 #include "res/StringTable.h"
 #include "ui/pages/ChannelGrid.h"
 
-CPagePLV2::CPagePLV2() : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV2)) {}
+CPagePLV2::CPagePLV2(CPageHost* host) : CPropertyPage(IDD_PLV_PAGE, ResString(IDS_PLV2), host) {}
 
 bool CPagePLV2::OnCreate()
 {

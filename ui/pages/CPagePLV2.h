@@ -7,7 +7,7 @@
 
 class CPagePLV2 : public CPropertyPage {
 public:
-    CPagePLV2();
+    explicit CPagePLV2(CPageHost* host = nullptr);
 
 protected:
     bool OnCreate() override;

@@ -12,6 +12,8 @@
 #include "ui/dialogs/CTrendsWindow.h"
 #include "res/Resource.h"
 
+#include <wx/menu.h>
+
 #include <gtk/gtk.h>
 
 #include <gmock/gmock.h>
@@ -106,6 +108,35 @@ TEST_F(TraceAndTrendsTest, FullUploadTraceIsFrameForFrameWhatTheDeviceReceived)
     ASSERT_EQ(lines.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(lines[i], FormatTraceLine(CTraceWindow::ToFrame(rows[i]))) << i;
+}
+
+// The trace opens clear of the main window's menu bar, and follows the newest
+// frame only while the user has not scrolled back to an older one.
+TEST_F(TraceAndTrendsTest, TraceOpensClearOfTheMenusAndKeepsAnOlderFrameInView)
+{
+    StartAndUpload();
+    CTraceWindow* trace = OpenTrace();
+    ASSERT_NE(trace, nullptr);
+    RunEventsFor(100);
+    const wxRect menus = Frame()->GetMenuBar()->GetScreenRect();
+    EXPECT_FALSE(trace->GetScreenRect().Intersects(menus))
+        << "trace at " << trace->GetScreenRect().x << "," << trace->GetScreenRect().y;
+
+    trace->Poll();
+    wxListCtrl* list = trace->List();
+    const long first = list->GetItemCount();
+    ASSERT_GT(first, list->GetCountPerPage() + 1);
+    RunEventsFor(50);
+    EXPECT_GE(list->GetTopItem() + list->GetCountPerPage(), first);  // the newest in view
+
+    list->EnsureVisible(0);
+    RunEventsFor(50);
+    Command(Frame(), ID_TRANSFER_UPLOAD);
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    trace->Poll();
+    RunEventsFor(50);
+    EXPECT_GT(list->GetItemCount(), first);
+    EXPECT_EQ(list->GetTopItem(), 0);  // left where the user looked
 }
 
 TEST_F(TraceAndTrendsTest, PauseKeepsCollectingClearEmptiesSaveWritesTheLines)

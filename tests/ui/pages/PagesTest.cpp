@@ -9,6 +9,7 @@
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
 #include "ui/pages/CPageAlarms.h"
+#include "ui/kit/CPropertySheet.h"
 #include "ui/pages/CPageHart.h"
 #include "ui/pages/CPageModbus.h"
 #include "ui/pages/CPagePLV1.h"
@@ -310,16 +311,28 @@ TEST_F(PagesTest, PresetIsShownInItsShortestSixDigitForm)
     }
 }
 
-TEST_F(PagesTest, HartPageMakesBothPLVPagesAtItsFirstActivationAndShowsPLV1)
+// Shows the PLV 2 page once, so that its controls exist, and goes back.
+void MakePLV2Page(CPageHart* hart)
+{
+    CPropertyPage* showing = hart->m_plvSheet->GetActivePage();
+    hart->m_plvSheet->SetActivePage(hart->m_pagePLV2);
+    hart->m_plvSheet->SetActivePage(showing);
+}
+
+TEST_F(PagesTest, HartPageMakesPLV1AtItsFirstActivationAndPLV2WhenFirstShown)
 {
     ASSERT_NE(hart->m_plvSheet, nullptr);
     EXPECT_EQ(hart->m_plvSheet->GetPageCount(), 2u);
     EXPECT_EQ(hart->m_plvSheet->GetPageText(0), "PLV 1");
     EXPECT_EQ(hart->m_plvSheet->GetPageText(1), "PLV 2");
     EXPECT_TRUE(hart->m_pagePLV1->HasControls());
-    EXPECT_TRUE(hart->m_pagePLV2->HasControls());
+    EXPECT_FALSE(hart->m_pagePLV2->HasControls());
     EXPECT_EQ(hart->m_plvSheet->GetActivePage(), hart->m_pagePLV1);
     EXPECT_EQ(hart->SelectedPLV(), 1);
+    hart->m_plvSheet->SetActivePage(hart->m_pagePLV2);
+    EXPECT_TRUE(hart->m_pagePLV2->HasControls());
+    EXPECT_EQ(hart->SelectedPLV(), 2);
+    hart->m_plvSheet->SetActivePage(hart->m_pagePLV1);
     // The other pages get their controls when they are first shown.
     EXPECT_FALSE(alarms->HasControls());
     EXPECT_FALSE(modbus->HasControls());
@@ -339,6 +352,7 @@ TEST_F(PagesTest, HartPageMakesBothPLVPagesAtItsFirstActivationAndShowsPLV1)
 TEST_F(PagesTest, PLVEnableBoxesShowOrHideTheChannelFieldsAtOnce)
 {
     Show(kHart);
+    MakePLV2Page(hart);
     hart->m_bPLV1Enabled = 1;
     hart->m_bPLV2Enabled = 1;
     hart->UpdateData(false);
@@ -381,6 +395,7 @@ TEST_F(PagesTest, PLVEnableBoxesShowOrHideTheChannelFieldsAtOnce)
 
 TEST_F(PagesTest, ChannelFieldsOnlyDisplay)
 {
+    MakePLV2Page(hart);
     for (CPropertyPage* page : {static_cast<CPropertyPage*>(hart->m_pagePLV1), static_cast<CPropertyPage*>(hart->m_pagePLV2)}) {
         auto* field = Edit(page, IDC_CHANNEL_FIELD + 3);
         ASSERT_NE(field, nullptr);
