@@ -106,4 +106,7 @@ std::span<const AcceleratorTemplate> MainAccelerators();
 // in order from the toolbar strip, one per button.
 constexpr int TOOLBAR_IMAGE_WIDTH = 17;
 constexpr int TOOLBAR_IMAGE_HEIGHT = 16;
+// The same pictures drawn for 24-pixel buttons, used with a large desktop font.
+constexpr int TOOLBAR_LARGE_IMAGE_WIDTH = 26;
+constexpr int TOOLBAR_LARGE_IMAGE_HEIGHT = 24;
 std::span<const int> MainToolbarButtons();

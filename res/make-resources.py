@@ -311,12 +311,56 @@ def scale2x(rows):
     return ["".join(r) for r in out]
 
 
+def scale3x(rows):
+    """Triples pixel art with the Scale3x rule, the three-by-three sibling of
+    Scale2x: edges and corners take a neighbour's colour where two
+    neighbours meet on a diagonal, so slants stay slants."""
+    h, w = len(rows), len(rows[0])
+    out = [[None] * (3 * w) for _ in range(3 * h)]
+
+    def at(y, x):
+        return rows[min(max(y, 0), h - 1)][min(max(x, 0), w - 1)]
+
+    for y in range(h):
+        for x in range(w):
+            a, b, c = at(y - 1, x - 1), at(y - 1, x), at(y - 1, x + 1)
+            d, e, f = at(y, x - 1), at(y, x), at(y, x + 1)
+            g, hh, i = at(y + 1, x - 1), at(y + 1, x), at(y + 1, x + 1)
+            cell = [e] * 9
+            if b != hh and d != f:
+                cell[0] = d if d == b else e
+                cell[1] = b if (d == b and e != c) or (b == f and e != a) else e
+                cell[2] = f if b == f else e
+                cell[3] = d if (d == b and e != g) or (d == hh and e != a) else e
+                cell[5] = f if (b == f and e != i) or (hh == f and e != c) else e
+                cell[6] = d if d == hh else e
+                cell[7] = hh if (d == hh and e != i) or (hh == f and e != g) else e
+                cell[8] = f if hh == f else e
+            for k in range(9):
+                out[3 * y + k // 3][3 * x + k % 3] = cell[k]
+    return ["".join(r) for r in out]
+
+
+def one_and_half(rows):
+    """The art at one and a half times its size for 24-pixel buttons: drawn
+    at three times with Scale3x, then every second pixel kept, so each line
+    stays one crisp colour wide instead of blurring across two."""
+    big = scale3x(rows)
+    return ["".join(r[x] for x in range(0, len(r), 2)) for r in big[::2]]
+
+
 def make_toolbar(path, scale=1):
-    strip = [[] for _ in range(BUTTON_H * scale)]
+    """scale is 1, 2 (double size), 1.5 (24-pixel buttons) or 3 (their
+    double size)."""
+    strip = [[] for _ in range(int(BUTTON_H * scale))]
     for art in TOOLBAR:
         rows = art_rows(art, BUTTON_W, BUTTON_H)
         if scale == 2:
             rows = scale2x(rows)
+        elif scale == 1.5:
+            rows = one_and_half(rows)
+        elif scale == 3:
+            rows = scale2x(one_and_half(rows))
         for y, row in enumerate(rows):
             for ch in row:
                 strip[y].append((0, 0, 0, 0) if ch == "." else CLASSIC[ch] + (255,))
@@ -965,6 +1009,8 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     make_toolbar(os.path.join(out, "toolbar.png"))
     make_toolbar(os.path.join(out, "toolbar@2x.png"), scale=2)
+    make_toolbar(os.path.join(out, "toolbar24.png"), scale=1.5)
+    make_toolbar(os.path.join(out, "toolbar24@2x.png"), scale=3)
     for name, colour in [("red", (255, 0, 0)), ("darkgreen", (0, 128, 0)),
                          ("brightgreen", (0, 255, 0)), ("yellow", (255, 255, 0))]:
         make_lamp(os.path.join(out, "lamp_%s.png" % name), colour)

@@ -18,6 +18,7 @@
 #include "ui/kit/ResourceImages.h"
 #include "ui/kit/CStatusBar.h"
 #include "ui/kit/Accessibility.h"
+#include "ui/kit/TemplateBuilder.h"
 
 #include <wx/accel.h>
 #include <wx/menu.h>
@@ -47,6 +48,9 @@ constexpr wxKeyCode kIndicatorKeys[] = {WXK_CAPITAL, WXK_NUMLOCK, WXK_SCROLL};
 
 // The Communications menu is the fourth top-level menu.
 constexpr int kCommunicationsMenu = 3;
+
+// The desktop font size from which the toolbar shows 24-pixel pictures.
+constexpr int kLargeToolbarFromPoints = 12;
 
 }  // namespace
 
@@ -170,14 +174,18 @@ bool CMainFrame::CreateToolbar()
     m_wndToolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER, wxID_ANY);
     if (!m_wndToolBar)
         return false;
-    m_wndToolBar->SetToolBitmapSize(wxSize(TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_HEIGHT));
+    // With a desktop font of 12 pt or more the 16-pixel pictures look lost
+    // beside the text, so the toolbar takes the ones drawn for 24 pixels.
+    const bool large = DesktopFont().GetPointSize() >= kLargeToolbarFromPoints;
+    m_wndToolBar->SetToolBitmapSize(large ? wxSize(TOOLBAR_LARGE_IMAGE_WIDTH, TOOLBAR_LARGE_IMAGE_HEIGHT)
+                                          : wxSize(TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_HEIGHT));
     int image = 0;
     for (int command : MainToolbarButtons()) {
         if (command == 0) {
             m_wndToolBar->AddSeparator();
             continue;
         }
-        const wxBitmapBundle bitmap = LoadToolbarImage(image++);
+        const wxBitmapBundle bitmap = LoadToolbarImage(image++, large);
         if (!bitmap.IsOk())
             return false;
         m_wndToolBar->AddTool(command, wxString(), bitmap, PromptTooltip(command), wxITEM_NORMAL);

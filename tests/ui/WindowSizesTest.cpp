@@ -15,6 +15,7 @@
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/stattext.h>
 
 #include <gtk/gtk.h>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -137,6 +139,30 @@ TEST_P(ToolWindowSizes, TrendsWindowAtItsMinimumShowsEveryControl)
     ExpectEveryControlWhole(trends);
     trends->Destroy();
 }
+// From 12 points on the toolbar shows the pictures drawn for 24 pixels,
+// below that the 16-pixel ones; the button's picture is the one it asks for.
+class ToolbarPictures : public RunningProgram, public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(ToolbarPictures, FollowTheDesktopFont)
+{
+    const auto [points, pixels] = GetParam();
+    DesktopFontSize font(points);
+    ASSERT_TRUE(Start());
+    wxToolBar* toolbar = Frame()->m_wndToolBar;
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->GetToolBitmapSize().y, pixels);
+    const wxToolBarToolBase* first = toolbar->GetToolByPos(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetNormalBitmap().GetHeight(), pixels);
+    if (const char* dir = std::getenv("QVX_SCREENSHOT_DIR"))
+        Capture(Frame(), std::string(dir) + "/main-toolbar-" + std::to_string(points) + "pt.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopFonts, ToolbarPictures,
+                         testing::Values(std::pair{10, 16}, std::pair{11, 16}, std::pair{12, 24}, std::pair{13, 24}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "pt";
+                         });
 
 std::string PointsName(const testing::TestParamInfo<int>& info)
 {

@@ -78,10 +78,16 @@ wxBitmapBundle LoadResBitmapBundle(int id)
     return BundleOf(LoadPng(resource->file), resource->doubleScale ? LoadPng(resource->doubleScale) : wxImage());
 }
 
-wxBitmapBundle LoadToolbarImage(int index)
+wxBitmapBundle LoadToolbarImage(int index, bool large)
 {
     static const wxImage strip = LoadPng("toolbar.png");
     static const wxImage strip2x = LoadPng("toolbar@2x.png");
+    if (large) {
+        static const wxImage strip24 = LoadPng("toolbar24.png");
+        static const wxImage strip24x2 = LoadPng("toolbar24@2x.png");
+        return BundleOf(StripCell(strip24, index, TOOLBAR_LARGE_IMAGE_WIDTH, TOOLBAR_LARGE_IMAGE_HEIGHT),
+                        StripCell(strip24x2, index, 2 * TOOLBAR_LARGE_IMAGE_WIDTH, 2 * TOOLBAR_LARGE_IMAGE_HEIGHT));
+    }
     return BundleOf(StripCell(strip, index, TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_HEIGHT),
                     StripCell(strip2x, index, 2 * TOOLBAR_IMAGE_WIDTH, 2 * TOOLBAR_IMAGE_HEIGHT));
 }

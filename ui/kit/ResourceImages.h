@@ -17,8 +17,9 @@ wxBitmap LoadResBitmap(int id);
 wxBitmapBundle LoadResBitmapBundle(int id);
 
 // Image n (from 0) of the toolbar strip, 17 x 16 pixels, and 34 x 32 at
-// double scale.
-wxBitmapBundle LoadToolbarImage(int index);
+// double scale; large, the pictures drawn for 24-pixel buttons, 26 x 24 and
+// 52 x 48.
+wxBitmapBundle LoadToolbarImage(int index, bool large = false);
 
 // The program's icon in all its sizes, 16 to 256 pixels.
 wxIconBundle LoadAppIcons();

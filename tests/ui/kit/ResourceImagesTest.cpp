@@ -38,20 +38,24 @@ TEST(ResourceImages, LampsAreRoundOnATransparentGroundAtBothScales)
 
 TEST(ResourceImages, ToolbarPicturesCompanyPictureAndIconComeAtDoubleScaleToo)
 {
-    for (int index = 0; index < 9; ++index) {
-        const wxBitmapBundle button = LoadToolbarImage(index);
-        ASSERT_TRUE(button.IsOk()) << index;
-        EXPECT_EQ(button.GetDefaultSize(), wxSize(17, 16)) << index;
-        const wxImage twice = button.GetBitmap(wxSize(34, 32)).ConvertToImage();
-        EXPECT_EQ(twice.GetSize(), wxSize(34, 32)) << index;
-        // Drawn, not just a corner of the strip: some pixels are opaque.
-        int opaque = 0;
-        for (int y = 0; y < twice.GetHeight(); ++y)
-            for (int x = 0; x < twice.GetWidth(); ++x)
-                opaque += twice.GetAlpha(x, y) == 255;
-        EXPECT_GT(opaque, 100) << index;
+    // The 16-pixel set and the one drawn for 24-pixel buttons.
+    for (const bool large : {false, true}) {
+        const wxSize single = large ? wxSize(26, 24) : wxSize(17, 16);
+        for (int index = 0; index < 9; ++index) {
+            const wxBitmapBundle button = LoadToolbarImage(index, large);
+            ASSERT_TRUE(button.IsOk()) << index << " large " << large;
+            EXPECT_EQ(button.GetDefaultSize(), single) << index;
+            const wxImage twice = button.GetBitmap(2 * single).ConvertToImage();
+            EXPECT_EQ(twice.GetSize(), 2 * single) << index;
+            // Drawn, not just a corner of the strip: some pixels are opaque.
+            int opaque = 0;
+            for (int y = 0; y < twice.GetHeight(); ++y)
+                for (int x = 0; x < twice.GetWidth(); ++x)
+                    opaque += twice.GetAlpha(x, y) == 255;
+            EXPECT_GT(opaque, 100) << index << " large " << large;
+        }
+        EXPECT_FALSE(LoadToolbarImage(9, large).IsOk());
     }
-    EXPECT_FALSE(LoadToolbarImage(9).IsOk());
 
     const wxBitmapBundle company = LoadResBitmapBundle(IDB_TARNWELL);
     EXPECT_EQ(company.GetDefaultSize(), wxSize(337, 260));
