@@ -1,4 +1,4 @@
 #include "engine/Globals.h"
 
-thread_local std::uint32_t g_nCommPort = 0;
-thread_local int g_nChannel = 0;
+constinit thread_local std::uint32_t g_nCommPort = 0;
+constinit thread_local int g_nChannel = 0;

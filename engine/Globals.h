@@ -10,8 +10,8 @@
 // by the application (read at start-up, default 1) and by the main frame's
 // Communications menu; the view hands its low eight bits to the link at its
 // creation, and the transfer steps before every transfer.
-extern thread_local std::uint32_t g_nCommPort;
+extern thread_local constinit std::uint32_t g_nCommPort;
 
 // The channel counter of the channel loops, shared by all operations. Written
 // only by the operation engine, which sets it to 0 before every loop.
-extern thread_local int g_nChannel;
+extern thread_local constinit int g_nChannel;

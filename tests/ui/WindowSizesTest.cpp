@@ -60,8 +60,9 @@ void ExpectEveryControlWhole(wxTopLevelWindow* window)
             EXPECT_TRUE(client.Contains(rect)) << name << " at " << rect.x << "," << rect.y << " " << rect.width
                                                << "x" << rect.height << " outside " << client.width << "x"
                                                << client.height;
-            const bool fixed = wxDynamicCast(child, wxButton) || wxDynamicCast(child, wxCheckBox) ||
-                               wxDynamicCast(child, wxChoice) || wxDynamicCast(child, wxStaticText);
+            // dynamic_cast, not wxDynamicCast: wx's macro casts down before it checks.
+            const bool fixed = dynamic_cast<wxButton*>(child) || dynamic_cast<wxCheckBox*>(child) ||
+                               dynamic_cast<wxChoice*>(child) || dynamic_cast<wxStaticText*>(child);
             if (fixed && !child->GetLabel().empty()) {
                 const wxSize best = child->GetBestSize();
                 EXPECT_GE(rect.width, best.x) << name;
