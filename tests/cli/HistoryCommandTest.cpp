@@ -34,18 +34,8 @@ class HistoryCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qvx-history-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        std::filesystem::create_directories(home + "/ports");
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("XDG_DATA_HOME");
-        setenv("VESK_COM_REGISTRY", (home + "/classes.reg").c_str(), 1);
-        setenv("VESK_PORTS_DIR", (home + "/ports").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        const std::string command =
-            std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > '" + home + "/regsvr.log' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        home = MakeQvxHome("qvx-history-cli");
+        ASSERT_FALSE(home.empty());
         qvxsim::Options options;
         options.comNumber = 3;
         options.portsDir = home + "/ports";

@@ -70,18 +70,8 @@ class NetworkPortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qvx-net-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        std::filesystem::create_directories(home + "/ports");
-        std::filesystem::create_directories(home + "/config/Tarnwell");
-        setenv("HOME", home.c_str(), 1);
-        setenv("VESK_COM_REGISTRY", (home + "/classes.reg").c_str(), 1);
-        setenv("VESK_PORTS_DIR", (home + "/ports").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        const std::string command =
-            std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > '" + home + "/regsvr.log' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        home = MakeQvxHome("qvx-net-test");
+        ASSERT_FALSE(home.empty());
 
         qvxsim::Options options;
         options.comNumber = 3;

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,4 +88,25 @@ inline QvxResult RunQvx(std::vector<std::string> args, const std::function<void(
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     return result;
+}
+
+// A home of the test's own below a new temporary folder: the ports folder,
+// the settings folder and a registration of the build's component, with the
+// environment pointing at them. "" when it could not be made.
+inline std::string MakeQvxHome(const std::string& prefix)
+{
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return "";
+    const std::string home = pattern;
+    std::filesystem::create_directories(home + "/ports");
+    std::filesystem::create_directories(home + "/config/Tarnwell");
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    setenv("VESK_COM_REGISTRY", (home + "/classes.reg").c_str(), 1);
+    setenv("VESK_PORTS_DIR", (home + "/ports").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    const std::string command =
+        std::string("'") + VESK_REGSVR + "' '" + VESK_COM_LIBRARY + "' > '" + home + "/regsvr.log' 2>&1";
+    return std::system(command.c_str()) == 0 ? home : "";
 }
