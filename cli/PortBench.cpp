@@ -8,6 +8,7 @@
 
 #include <glib.h>
 #include <wx/strconv.h>
+#include <wx/uilocale.h>
 
 #include <algorithm>
 #include <thread>
@@ -82,8 +83,10 @@ CPortBench::CPortBench(std::vector<unsigned> ports, Settings settings)
 
 std::vector<int> CPortBench::Run(const Job& job, const std::atomic<bool>* stop, const Job& skipped)
 {
-    // wxWidgets makes its text converters on first use, unguarded: made
-    // here, before any port's thread can race to make them.
+    // wxWidgets makes its text converters and its current locale (asked by
+    // the number formatting) on first use, unguarded: made here, before any
+    // port's thread can race to make them and lose one of the two made.
+    (void)wxUILocale::GetCurrent();
     (void)wxConvLibc;
     (void)wxConvISO8859_1;
     (void)wxConvUTF8;
