@@ -7,8 +7,8 @@
 #
 #   --seconds N     run each target N seconds (default 60)
 #   --corpus-only   run each target once over its starting corpus, no fuzzing
-#   TARGET          reply-frame, config-file, class-registry, request-frame
-#                   (default: all four, one after the other)
+#   TARGET          reply-frame, config-file, class-registry, request-frame,
+#                   telnet-stream (default: all five, one after the other)
 #
 # The starting inputs come from fuzz/corpus/TARGET and are never changed; the inputs a run
 # adds are kept in build-fuzz/corpus/TARGET for the next run, crash inputs in
@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(reply-frame config-file class-registry request-frame)
+all=(reply-frame config-file class-registry request-frame telnet-stream)
 seconds=60
 corpus_only=0
 targets=()
