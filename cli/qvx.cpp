@@ -821,11 +821,6 @@ wxString Parse(int argc, char** argv, Options& o, bool& stop)
             return "unknown history command " + Named(o.files[0]);
         if (!o.files.empty())
             command = "history " + o.files[0];
-    } else if (static_cast<int>(o.files.size()) != shape->files) {
-        if (!shape->files)
-            return o.command + " takes no file, not " + Named(o.files[0]);
-        return o.files.empty() ? o.command + " takes one configuration file"
-                               : o.command + " takes one configuration file, not also " + Named(o.files[1]);
     }
     for (const cmdline::Item& item : reading.items) {
         if (item.IsWord())
@@ -837,6 +832,12 @@ wxString Parse(int argc, char** argv, Options& o, bool& stop)
                        : wxString::FromUTF8(item.spelling) + " does not belong to " + o.command;
         if (const wxString why = row.take(o, item.value); !why.empty())
             return why;
+    }
+    if (o.command != "history" && static_cast<int>(o.files.size()) != shape->files) {
+        if (!shape->files)
+            return o.command + " takes no file, not " + Named(o.files[0]);
+        return o.files.empty() ? o.command + " takes one configuration file"
+                               : o.command + " takes one configuration file, not also " + Named(o.files[1]);
     }
     if (o.command == "report" && o.pdf.empty())
         return "report needs --pdf OUT.pdf";
