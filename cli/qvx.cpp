@@ -37,7 +37,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -118,10 +117,8 @@ bool AddPorts(const std::string& list, std::vector<unsigned>& ports)
         const std::string item = list.substr(at, comma - at);
         const std::size_t dash = item.find('-');
         const auto number = [](const std::string& text, unsigned& value) {
-            if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
-                return false;
-            value = static_cast<unsigned>(std::stoul(text));
-            return value >= 1 && value <= 255;
+            value = static_cast<unsigned>(cmdline::WholeNumber(text, 1, 255).value_or(0));
+            return value != 0;
         };
         unsigned first = 0;
         unsigned last = 0;

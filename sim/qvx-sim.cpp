@@ -2,7 +2,6 @@
 // in the ports directory, until SIGINT or SIGTERM.
 #include <signal.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
