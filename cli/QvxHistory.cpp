@@ -8,6 +8,7 @@
 #include "config/SettingsFile.h"
 #include "history/History.h"
 #include "history/RecordBytes.h"
+#include "platform/CommandLine.h"
 #include "report/RecordFields.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,7 @@ constexpr char kUsage[] =
 int Usage(const std::string& why)
 {
     std::fprintf(stderr, "qvx: %s\n%s", why.c_str(), kUsage);
-    return 2;
+    return cmdline::kUsageStatus;
 }
 
 void Out(const std::string& line)
@@ -64,10 +67,9 @@ std::int64_t ParseDate(const std::string& text)
 
 bool ParseNumber(const std::string& text, std::int64_t& value)
 {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::stoll(text);
-    return true;
+    const std::optional<long long> number = cmdline::WholeNumber(text, 0, std::numeric_limits<std::int64_t>::max());
+    value = number.value_or(0);
+    return number.has_value();
 }
 
 std::string PortText(const HistoryEntry& e)
@@ -132,29 +134,22 @@ CHistoryDatabase* OpenDatabase()
     return db;
 }
 
-int List(int argc, char** argv)
+int List(const HistoryCommand& c)
 {
     HistoryFilter filter;
-    bool json = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string word = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (word == "--json") {
-            json = true;
-        } else if (word == "--device" && hasValue) {
-            std::int64_t id = 0;
-            if (!ParseNumber(argv[++i], id) || id > 0xFFFFFF)
-                return Usage("--device takes a device ID from 0 to 16777215");
-            filter.deviceId = static_cast<std::uint32_t>(id);
-        } else if (word == "--tag" && hasValue) {
-            filter.tag = argv[++i];
-        } else if (word == "--since" && hasValue) {
-            filter.since = ParseDate(argv[++i]);
-            if (filter.since < 0)
-                return Usage("--since takes a date: 2027-01-02 or 2027-01-02 10:30");
-        } else {
-            return Usage("unknown history option " + word);
-        }
+    const bool json = c.json;
+    if (c.device) {
+        std::int64_t id = 0;
+        if (!ParseNumber(*c.device, id) || id > 0xFFFFFF)
+            return Usage("--device takes a device ID from 0 to 16777215, not " + *c.device);
+        filter.deviceId = static_cast<std::uint32_t>(id);
+    }
+    if (c.tag)
+        filter.tag = *c.tag;
+    if (c.since) {
+        filter.since = ParseDate(*c.since);
+        if (filter.since < 0)
+            return Usage("--since takes a date: 2027-01-02 or 2027-01-02 10:30, not " + *c.since);
     }
     if (filter.deviceId && filter.tag)
         return Usage("--device or --tag, not both");
@@ -197,20 +192,12 @@ bool LoadEntry(CHistoryDatabase& db, const char* row, HistoryEntry& entry, CQVXC
     return true;
 }
 
-int Show(int argc, char** argv)
+int Show(const HistoryCommand& c)
 {
-    std::string output;
-    const char* row = nullptr;
-    for (int i = 3; i < argc; ++i) {
-        if ((!std::strcmp(argv[i], "-o") || !std::strcmp(argv[i], "--output")) && i + 1 < argc)
-            output = argv[++i];
-        else if (!row && argv[i][0] != '-')
-            row = argv[i];
-        else
-            return Usage(std::string("unknown history show option ") + argv[i]);
-    }
-    if (!row)
+    if (c.words.size() != 2)
         return Usage("history show takes a row number");
+    const std::string& output = c.output;
+    const char* row = c.words[1].c_str();
     CHistoryDatabase* db = OpenDatabase();
     if (!db)
         return 1;
@@ -226,16 +213,16 @@ int Show(int argc, char** argv)
     return 0;
 }
 
-int Diff(int argc, char** argv)
+int Diff(const HistoryCommand& c)
 {
-    if (argc != 5)
+    if (c.words.size() != 3)
         return Usage("history diff takes two row numbers");
     CHistoryDatabase* db = OpenDatabase();
     if (!db)
         return 1;
     HistoryEntry first, second;
     CQVXConfigurationRecord a, b;
-    if (!LoadEntry(*db, argv[3], first, a) || !LoadEntry(*db, argv[4], second, b))
+    if (!LoadEntry(*db, c.words[1].c_str(), first, a) || !LoadEntry(*db, c.words[2].c_str(), second, b))
         return 1;
     for (const FieldDifference& d : CompareRecords(a, b))
         Out(wxString::Format("%s: %s (row %lld), %s (row %lld)", d.name, d.fileValue, static_cast<long long>(first.id),
@@ -246,7 +233,7 @@ int Diff(int argc, char** argv)
 
 }  // namespace
 
-void TakeHistoryOptions(int& argc, char** argv)
+void ConfigureHistory(bool noHistory, bool acceptIncomplete)
 {
     history::Settings settings;
     settings.program = "qvx";
@@ -258,31 +245,27 @@ void TakeHistoryOptions(int& argc, char** argv)
         wxFileConfig config(wxString(), wxString(), wxString::FromUTF8(path), wxString(), wxCONFIG_USE_LOCAL_FILE);
         history::ReadSettings(config, settings);
     }
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--no-history"))
-            settings.record = false;
-        else if (!std::strcmp(argv[i], "--accept-incomplete"))
-            settings.acceptIncomplete = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argv[kept] = nullptr;
-    argc = kept;
+    if (noHistory)
+        settings.record = false;
+    if (acceptIncomplete)
+        settings.acceptIncomplete = true;
     history::Configure(settings);
 }
 
-int RunHistory(int argc, char** argv)
+const char* HistoryUsage()
 {
-    if (argc > 2 && !std::strcmp(argv[2], "show"))
-        return Show(argc, argv);
-    if (argc > 2 && !std::strcmp(argv[2], "diff"))
-        return Diff(argc, argv);
-    if (argc > 2 && (!std::strcmp(argv[2], "--help") || !std::strcmp(argv[2], "-h"))) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    return List(argc, argv);
+    return kUsage;
+}
+
+int RunHistory(const HistoryCommand& command)
+{
+    if (command.words.empty())
+        return List(command);
+    if (command.words[0] == "show")
+        return Show(command);
+    if (command.words[0] == "diff")
+        return Diff(command);
+    return Usage("unknown history command " + command.words[0]);
 }
 
 int HistoryExitStatus()

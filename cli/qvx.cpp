@@ -13,6 +13,7 @@
 #include "engine/MonitorLog.h"
 #include "engine/RecordCheck.h"
 #include "engine/StatusTexts.h"
+#include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
 #include "platform/ReplaceFile.h"
 #include "platform/MonotonicClock.h"
@@ -36,10 +37,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <getopt.h>
 #include <iostream>
-#include <set>
+#include <limits>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +71,9 @@ struct Options {
     double seconds = -1;
     int plv = 1;          // 3 for both
     unsigned jobs = 0;    // 0: every port at once
+    bool noHistory = false;
+    bool acceptIncomplete = false;
+    HistoryCommand history;   // qvx history: its words and options
 };
 
 // Set by SIGINT, SIGTERM (and during a download SIGHUP): a monitor ends
@@ -87,12 +90,21 @@ void Err(const wxString& text)
     console::Error(text);
 }
 
-int Usage(const wxString& why)
+int Usage(const wxString& why, bool history)
 {
     if (!why.empty())
         Err("qvx: " + why);
-    Err(ResString(IDS_CLI_SHORT_USAGE));
+    if (history)
+        console::Error(wxString::FromUTF8(HistoryUsage()).BeforeLast('\n'));
+    else
+        Err(ResString(IDS_CLI_SHORT_USAGE));
     return EXIT_USAGE;
+}
+
+// A value as a usage error names it.
+wxString Named(const std::string& value)
+{
+    return value.empty() ? wxString("\"\"") : wxString::FromUTF8(value);
 }
 
 // "1,3-5" into its port numbers; false for anything else. A port named
@@ -105,10 +117,8 @@ bool AddPorts(const std::string& list, std::vector<unsigned>& ports)
         const std::string item = list.substr(at, comma - at);
         const std::size_t dash = item.find('-');
         const auto number = [](const std::string& text, unsigned& value) {
-            if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
-                return false;
-            value = static_cast<unsigned>(std::stoul(text));
-            return value >= 1 && value <= 255;
+            value = static_cast<unsigned>(cmdline::WholeNumber(text, 1, 255).value_or(0));
+            return value != 0;
         };
         unsigned first = 0;
         unsigned last = 0;
@@ -628,7 +638,8 @@ int RunReport(const Options& o)
     return EXIT_DONE;
 }
 
-// The commands: how many files each takes and whether it reads a device.
+// The commands: how many files each takes (-1: words of its own) and
+// whether it reads a device.
 struct Shape {
     const char* command;
     int files;
@@ -636,13 +647,14 @@ struct Shape {
 };
 constexpr Shape kShapes[] = {
     {"upload", 0, true}, {"download", 1, true}, {"compare", 1, true}, {"identity", 0, true},
-    {"monitor", 0, true}, {"show", 1, false},   {"report", 1, false},
+    {"monitor", 0, true}, {"show", 1, false},   {"report", 1, false}, {"history", -1, false},
 };
 
 // Every option, one row each: its names, whether it takes a value, the
-// commands it belongs to ("device": every command that reads a device;
-// nullptr: every command) and what it does with its value (a usage error's
-// text, or empty).
+// commands it belongs to, split by commas ("device": every command that
+// reads a device; "history show": that history command; nullptr: every
+// command) and what it
+// does with its value (a usage error's text, or empty).
 struct OptionRow {
     const char* name;
     char letter;
@@ -651,30 +663,23 @@ struct OptionRow {
     wxString (*take)(Options& o, const std::string& value);
 };
 
-bool WholeNumber(const std::string& text, long least, long& value)
-{
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::stol(text);
-    return value >= least;
-}
-
 const OptionRow kOptions[] = {
     {"port", 'p', true, "device",
      [](Options& o, const std::string& v) -> wxString {
-         return AddPorts(v, o.ports) ? "" : "--port takes port numbers from 1 to 255: 3, 1,3-5";
+         return AddPorts(v, o.ports) ? "" : "--port takes port numbers from 1 to 255: 3, 1,3-5; not " + Named(v);
      }},
     {"jobs", 'j', true, "device",
      [](Options& o, const std::string& v) -> wxString {
-         long jobs = 0;
-         if (!WholeNumber(v, 1, jobs) || jobs > 255)
-             return "--jobs takes a whole number from 1 to 255";
-         o.jobs = static_cast<unsigned>(jobs);
+         const std::optional<long long> jobs = cmdline::WholeNumber(v, 1, 255);
+         if (!jobs)
+             return "--jobs takes a whole number from 1 to 255, not " + Named(v);
+         o.jobs = static_cast<unsigned>(*jobs);
          return "";
      }},
-    {"output", 'o', true, "upload",
+    {"output", 'o', true, "upload,history show",
      [](Options& o, const std::string& v) -> wxString {
          o.output = v;
+         o.history.output = v;
          return "";
      }},
     {"pdf", 0, true, "report",
@@ -689,18 +694,22 @@ const OptionRow kOptions[] = {
      }},
     {"cycles", 0, true, "monitor",
      [](Options& o, const std::string& v) -> wxString {
-         return WholeNumber(v, 1, o.cycles) ? "" : "--cycles takes a whole number of at least 1";
+         const std::optional<long long> cycles = cmdline::WholeNumber(v, 1, std::numeric_limits<long>::max());
+         o.cycles = static_cast<long>(cycles.value_or(-1));
+         return cycles ? "" : "--cycles takes a whole number of at least 1, not " + Named(v);
      }},
     {"seconds", 0, true, "monitor",
      [](Options& o, const std::string& v) -> wxString {
-         char* end = nullptr;
-         o.seconds = std::strtod(v.c_str(), &end);
-         return end != v.c_str() && !*end && o.seconds >= 0 ? "" : "--seconds takes a number of seconds";
+         // Written out in decimal: no inf, no nan, no hex, and no more than
+         // a millisecond clock holds.
+         const std::optional<double> seconds = cmdline::DecimalNumber(v, 0, 1e12);
+         o.seconds = seconds.value_or(-1);
+         return seconds ? "" : "--seconds takes a number of seconds, not " + Named(v);
      }},
     {"plv", 0, true, "monitor",
      [](Options& o, const std::string& v) -> wxString {
          if (v != "1" && v != "2" && v != "both")
-             return "--plv takes 1, 2 or both";
+             return "--plv takes 1, 2 or both, not " + Named(v);
          o.plv = v == "both" ? 3 : std::stoi(v);
          return "";
      }},
@@ -709,9 +718,10 @@ const OptionRow kOptions[] = {
          o.keepGoing = true;
          return "";
      }},
-    {"json", 0, false, "show upload download compare identity monitor",
+    {"json", 0, false, "show,upload,download,compare,identity,monitor,history",
      [](Options& o, const std::string&) -> wxString {
          o.json = true;
+         o.history.json = true;
          return "";
      }},
     {"yes", 'y', false, "download",
@@ -719,81 +729,76 @@ const OptionRow kOptions[] = {
          o.yes = true;
          return "";
      }},
-    {"quiet", 'q', false, nullptr,
+    {"quiet", 'q', false, "device,show,report",
      [](Options& o, const std::string&) -> wxString {
          o.quiet = true;
          return "";
      }},
+    {"no-history", 0, false, nullptr,
+     [](Options& o, const std::string&) -> wxString {
+         o.noHistory = true;
+         return "";
+     }},
+    {"accept-incomplete", 0, false, nullptr,
+     [](Options& o, const std::string&) -> wxString {
+         o.acceptIncomplete = true;
+         return "";
+     }},
+    {"device", 0, true, "history",
+     [](Options& o, const std::string& v) -> wxString {
+         o.history.device = v;
+         return "";
+     }},
+    {"tag", 0, true, "history",
+     [](Options& o, const std::string& v) -> wxString {
+         o.history.tag = v;
+         return "";
+     }},
+    {"since", 0, true, "history",
+     [](Options& o, const std::string& v) -> wxString {
+         o.history.since = v;
+         return "";
+     }},
 };
 
-bool BelongsTo(const OptionRow& row, const Shape& shape)
+// `command` is a command's name, or "history show" and "history diff".
+bool BelongsTo(const OptionRow& row, const std::string& command, bool device)
 {
     if (!row.commands)
         return true;
-    const std::string list = std::string(" ") + row.commands + " ";
-    return (shape.device && list.find(" device ") != std::string::npos) ||
-           list.find(" " + std::string(shape.command) + " ") != std::string::npos;
+    const std::string list = std::string(",") + row.commands + ",";
+    return (device && list.find(",device,") != std::string::npos) ||
+           list.find("," + command + ",") != std::string::npos;
 }
 
-// Parses the words after the program's name; a usage error's text, or
+// Reads the words after the program's name; a usage error's text, or
 // empty. `stop` is set for --help and --version.
 wxString Parse(int argc, char** argv, Options& o, bool& stop)
 {
     stop = false;
-    enum { kHelp = 256, kVersion };
-    std::vector<option> longOptions;
-    std::string letters = "+:h";
-    for (const OptionRow& row : kOptions) {
-        longOptions.push_back({row.name, row.value ? required_argument : no_argument, nullptr,
-                               row.letter ? row.letter : 1000 + static_cast<int>(&row - kOptions)});
-        if (row.letter)
-            letters += std::string(1, row.letter) + (row.value ? ":" : "");
+    std::vector<cmdline::Option> table;
+    for (const OptionRow& row : kOptions)
+        table.push_back({row.name, row.letter, row.value});
+    const cmdline::Reading reading = cmdline::Read(std::vector<std::string>(argv + 1, argv + argc), table);
+    std::vector<std::string> words;
+    for (const cmdline::Item& item : reading.items)
+        if (item.IsWord())
+            words.push_back(item.value);
+    o.command = words.empty() ? std::string() : words[0];
+    if (reading.help) {
+        std::fputs(o.command == "history" ? HistoryUsage() : ResString(IDS_CLI_USAGE).utf8_str().data(), stdout);
+        stop = true;
+        return wxString();
     }
-    longOptions.push_back({"help", no_argument, nullptr, 'h'});
-    longOptions.push_back({"version", no_argument, nullptr, kVersion});
-    longOptions.push_back({nullptr, 0, nullptr, 0});
-
-    std::set<const OptionRow*> given;
-    opterr = 0;
-    optind = 1;
-    // Options and words may come in any order: "+" stops at the first word,
-    // and parsing goes on after it.
-    for (;;) {
-        const int c = getopt_long(argc, argv, letters.c_str(), longOptions.data(), nullptr);
-        if (c == -1) {
-            if (optind >= argc)
-                break;
-            const std::string word = argv[optind++];
-            if (o.command.empty())
-                o.command = word;
-            else
-                o.files.push_back(word);
-            continue;
-        }
-        if (c == 'h') {
-            std::fputs(ResString(IDS_CLI_USAGE).utf8_str().data(), stdout);
-            stop = true;
-            return wxString();
-        }
-        if (c == kVersion) {
-            std::printf("qvx %s\n", QVX_VERSION);
-            stop = true;
-            return wxString();
-        }
-        const std::string word = argv[optind - 1];
-        if (c == '?')
-            return "unknown option " + wxString::FromUTF8(word);
-        if (c == ':')
-            return wxString::FromUTF8(word) + " takes a value";
-        const OptionRow* row = nullptr;
-        for (const OptionRow& r : kOptions)
-            if ((r.letter && c == r.letter) || c == 1000 + static_cast<int>(&r - kOptions))
-                row = &r;
-        if (!row)
-            return "unknown option " + wxString::FromUTF8(word);
-        given.insert(row);
-        if (const wxString why = row->take(o, optarg ? optarg : ""); !why.empty())
-            return why;
+    if (reading.version) {
+        std::printf("qvx %s\n", QVX_VERSION);
+        stop = true;
+        return wxString();
+    }
+    switch (reading.problem) {
+    case cmdline::Reading::Problem::None: break;
+    case cmdline::Reading::Problem::MissingValue: return wxString::FromUTF8(reading.word) + " takes a value";
+    default: return wxString::FromUTF8(reading.Message());
     }
 
     const Shape* shape = nullptr;
@@ -804,11 +809,33 @@ wxString Parse(int argc, char** argv, Options& o, bool& stop)
         return "no command";
     if (!shape)
         return "unknown command " + wxString::FromUTF8(o.command);
-    if (static_cast<int>(o.files.size()) != shape->files)
-        return shape->files ? o.command + " takes one configuration file" : o.command + " takes no file";
-    for (const OptionRow* row : given)
-        if (!BelongsTo(*row, *shape))
-            return wxString::Format("--%s does not belong to %s", row->name, o.command);
+    o.files.assign(words.begin() + 1, words.end());
+    // The history's own command: the words after "history" begin with it.
+    std::string command = o.command;
+    if (o.command == "history") {
+        o.history.words = o.files;
+        if (!o.files.empty() && o.files[0] != "show" && o.files[0] != "diff")
+            return "unknown history command " + Named(o.files[0]);
+        if (!o.files.empty())
+            command = "history " + o.files[0];
+    }
+    for (const cmdline::Item& item : reading.items) {
+        if (item.IsWord())
+            continue;
+        const OptionRow& row = kOptions[item.option];
+        if (!BelongsTo(row, command, shape->device))
+            return command.rfind("history", 0) == 0
+                       ? "unknown " + command + " option " + item.spelling
+                       : wxString::FromUTF8(item.spelling) + " does not belong to " + o.command;
+        if (const wxString why = row.take(o, item.value); !why.empty())
+            return why;
+    }
+    if (o.command != "history" && static_cast<int>(o.files.size()) != shape->files) {
+        if (!shape->files)
+            return o.command + " takes no file, not " + Named(o.files[0]);
+        return o.files.empty() ? o.command + " takes one configuration file"
+                               : o.command + " takes one configuration file, not also " + Named(o.files[1]);
+    }
     if (o.command == "report" && o.pdf.empty())
         return "report needs --pdf OUT.pdf";
     if (o.cycles > 0 && o.seconds >= 0)
@@ -884,16 +911,16 @@ int main(int argc, char** argv)
         std::fputs("qvx: the wxWidgets base library could not be initialised\n", stderr);
         return EXIT_REFUSED;
     }
-    TakeHistoryOptions(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "history") == 0)
-        return RunHistory(argc, argv);
     Options options;
     bool stop = false;
     const wxString usage = Parse(argc, argv, options, stop);
     if (stop)
         return EXIT_DONE;
     if (!usage.empty())
-        return Usage(usage);
+        return Usage(usage, options.command == "history");
+    ConfigureHistory(options.noHistory, options.acceptIncomplete);
+    if (options.command == "history")
+        return RunHistory(options.history);
 
     // The file's messages, as the window's boxes say them.
     CConsoleBoxes boxes;

@@ -1,7 +1,7 @@
 #include "ports/VeskPortsCommand.h"
 
 #include "link/NetworkAddress.h"
-
+#include "platform/CommandLine.h"
 #include "ports/PortTable.h"
 #include "ports/PortsFolder.h"
 
@@ -19,7 +19,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: vesk-ports [list [--json]]\n"
     "       vesk-ports map N DEVICE|rfc2217://HOST:PORT|tcp://HOST:PORT | unmap N | which N\n"
-    "       vesk-ports --help | --version\n";
+    "       vesk-ports -h|--help | -V|--version\n";
 
 constexpr char kHelp[] =
     "Lists the serial ports of this machine and gives them COM numbers. COM N is\n"
@@ -56,10 +56,7 @@ int Usage(std::ostream& err, const std::string& problem)
 // 1 to 255, digits only; 0 otherwise.
 unsigned ParseCom(const std::string& text)
 {
-    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    const unsigned number = static_cast<unsigned>(std::stoul(text));
-    return number <= kMaxComNumber ? number : 0;
+    return static_cast<unsigned>(cmdline::WholeNumber(text, 1, kMaxComNumber).value_or(0));
 }
 
 std::string Json(const std::string& text)
@@ -201,24 +198,32 @@ std::string Anchored(const std::string& name)
 
 int RunVeskPorts(const std::vector<std::string>& args, IPortEnumerator& machine, std::ostream& out, std::ostream& err)
 {
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    const cmdline::Reading reading = cmdline::Read(args, {{"json", 0, false}});
+    if (reading.help) {
         out << kUsage << "\n" << kHelp;
         return 0;
     }
-    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+    if (reading.version) {
         out << "vesk-ports " << QVX_VERSION << "\n";
         return 0;
     }
-    for (const std::string& arg : args)
-        if (arg.size() > 1 && arg[0] == '-' && arg != "--json")
-            return Usage(err, "unknown option " + arg);
+    if (!reading)
+        return Usage(err, reading.Message());
+    // The command and its words, without the one option.
+    std::vector<std::string> words;
+    bool json = false;
+    for (const cmdline::Item& item : reading.items) {
+        if (item.IsWord())
+            words.push_back(item.value);
+        else
+            json = true;
+    }
 
     const std::string dir = PortsDirectory();
-    const std::string command = args.empty() ? "list" : args[0];
+    const std::string command = words.empty() ? "list" : words[0];
     if (command == "list") {
-        const bool json = args.size() == 2 && args[1] == "--json";
-        if (args.size() > 2 || (args.size() == 2 && !json))
-            return Usage(err, "list takes only --json");
+        if (words.size() > 1)
+            return Usage(err, "list takes only --json, not " + words[1]);
         const std::vector<PortRow> rows = BuildPortTable(machine.Enumerate(), ReadMappings(dir));
         if (json)
             ListJson(rows, out);
@@ -229,11 +234,15 @@ int RunVeskPorts(const std::vector<std::string>& args, IPortEnumerator& machine,
     const size_t wanted = command == "map" ? 3 : 2;
     if (command != "map" && command != "unmap" && command != "which")
         return Usage(err, "unknown command " + command);
-    if (args.size() != wanted)
+    if (json)
+        return Usage(err, "--json belongs to list, not to " + command);
+    if (words.size() < wanted)
         return Usage(err, command + (command == "map" ? " needs N and DEVICE" : " needs N"));
-    const unsigned com = ParseCom(args[1]);
+    if (words.size() > wanted)
+        return Usage(err, command + " takes nothing after " + words[wanted - 1] + ": " + words[wanted]);
+    const unsigned com = ParseCom(words[1]);
     if (com == 0)
-        return Usage(err, "N must be a number from 1 to 255, not " + args[1]);
+        return Usage(err, "N must be a number from 1 to 255, not " + words[1]);
 
     if (command == "which") {
         const std::string device = DeviceOfCom(dir, com);
@@ -261,8 +270,8 @@ int RunVeskPorts(const std::vector<std::string>& args, IPortEnumerator& machine,
         return 0;
     }
     // A network address is written as given; a device file is anchored.
-    const bool network = HasAddressScheme(args[2]);
-    const std::string device = network ? args[2] : Anchored(args[2]);
+    const bool network = HasAddressScheme(words[2]);
+    const std::string device = network ? words[2] : Anchored(words[2]);
     if (network && !ParseNetworkAddress(device)) {
         err << kProgram << device
             << " is not a network address: rfc2217://HOST:PORT or tcp://HOST:PORT, an IPv6 address in brackets\n";

@@ -164,7 +164,7 @@ constexpr StringEntry kStrings[] = {
      "  --quiet       no progress line and no messages but errors\n"
      "  --no-history  record nothing in the history of operations\n"
      "  --accept-incomplete  take a device whose last download did not finish as it is\n"
-     "  --help        this text;  --version  the version\n"
+     "  -h, --help    this text;  -V, --version  the version\n"
      "\n"
      "Ctrl+C, SIGTERM or SIGHUP stop a download at its next step, as Stop does.\n"
      "Exit status: 0 done (and equal), 1 refused or different, 2 usage,\n"

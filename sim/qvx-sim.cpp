@@ -2,13 +2,14 @@
 // in the ports directory, until SIGINT or SIGTERM.
 #include <signal.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/CommandLine.h"
 #include "platform/StandardOutput.h"
 #include "sim/QvxSimulator.h"
 
@@ -36,28 +37,20 @@ const char kUsage[] =
     "                       (ARG = byte count), delay (ARG = ms), closepty;\n"
     "                       TIMES limits it to the first TIMES requests\n"
     "  --verbose            print every request and reply on stderr\n"
-    "  --help               print this text\n"
-    "  --version            print the version\n";
+    "  -h, --help           print this text\n"
+    "  -V, --version        print the version\n";
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "qvx-sim: %s\nusage: qvx-sim --com N [options]\n(try qvx-sim --help)\n", message.c_str());
     std::exit(2);
 }
 
-bool ParseNumber(const std::string& text, unsigned long max, unsigned long& out) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    errno = 0;
-    char* end = nullptr;
-    unsigned long v = std::strtoul(text.c_str(), &end, 0);
-    if (errno || *end || v > max) return false;
-    out = v;
-    return true;
-}
-
-unsigned long Number(const std::string& option, const std::string& text, unsigned long max) {
-    unsigned long v;
-    if (!ParseNumber(text, max, v)) Fail(option + ": '" + text + "' is not a number from 0 to " + std::to_string(max));
-    return v;
+// Counts, rates and times are decimal; point numbers, codes and values may
+// also be written 0x.. in hex.
+unsigned long Number(const std::string& option, const std::string& text, unsigned long max, bool hex = false) {
+    const std::optional<long long> v = cmdline::WholeNumber(text, 0, static_cast<long long>(max), hex);
+    if (!v) Fail(option + ": '" + text + "' is not a number from 0 to " + std::to_string(max));
+    return static_cast<unsigned long>(*v);
 }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -81,7 +74,7 @@ FaultArg ParseFault(const std::string& text) {
     std::vector<std::string> f = Split(text, ':');
     if (f.size() < 2 || f.size() > 4) Fail("--fault: expected POINT:KIND[:ARG[:TIMES]], got '" + text + "'");
     FaultArg a{};
-    a.point = f[0] == "all" ? qvxsim::kAllPoints : static_cast<int>(Number("--fault point", f[0], 0xFFFF));
+    a.point = f[0] == "all" ? qvxsim::kAllPoints : static_cast<int>(Number("--fault point", f[0], 0xFFFF, true));
     const std::string& kind = f[1];
     enum class Arg { None, Code, Count, Ms } arg = Arg::None;
     if (kind == "silence") a.fault.kind = FaultKind::Silence;
@@ -99,7 +92,7 @@ FaultArg ParseFault(const std::string& text) {
     if (f.size() >= 3 && !f[2].empty()) {
         switch (arg) {
         case Arg::None: Fail("--fault: '" + kind + "' takes no argument");
-        case Arg::Code: a.fault.code = static_cast<uint8_t>(Number("--fault code", f[2], 255)); break;
+        case Arg::Code: a.fault.code = static_cast<uint8_t>(Number("--fault code", f[2], 255, true)); break;
         case Arg::Count: a.fault.count = static_cast<unsigned>(Number("--fault count", f[2], 124)); break;
         case Arg::Ms: a.fault.delayMs = static_cast<unsigned>(Number("--fault delay", f[2], 3'600'000)); break;
         }
@@ -120,38 +113,40 @@ int main(int argc, char** argv) {
     opts.keepFrames = false;
     long deviceType = -1;
     std::vector<FaultArg> faults;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) Fail(a + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::printf("qvx-sim %s\n", QVX_VERSION);
-            return 0;
-        } else if (a == "--com") {
-            opts.comNumber = static_cast<int>(Number(a, value(), 255));
+    enum { kCom, kPortsDir, kReplace, kPace, kLatency, kDeviceType, kFault, kVerbose };
+    const std::vector<cmdline::Option> table = {
+        {"com", 0, true},   {"ports-dir", 0, true},   {"replace", 0, false}, {"pace", 0, true},
+        {"latency", 0, true}, {"device-type", 0, true}, {"fault", 0, true},    {"verbose", 'v', false},
+    };
+    const cmdline::Reading reading = cmdline::Read(std::vector<std::string>(argv + 1, argv + argc), table);
+    if (reading.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (reading.version) {
+        std::printf("qvx-sim %s\n", QVX_VERSION);
+        return 0;
+    }
+    if (reading.problem == cmdline::Reading::Problem::UnknownOption) Fail("unknown argument '" + reading.word + "'");
+    if (!reading) Fail(reading.Message());
+    for (const cmdline::Item& item : reading.items) {
+        const std::string& a = item.spelling;
+        switch (item.option) {
+        case kCom:
+            opts.comNumber = static_cast<int>(Number(a, item.value, 255));
             if (opts.comNumber < 1) Fail("--com: the port number must be 1 or more");
-        } else if (a == "--ports-dir") {
-            opts.portsDir = value();
+            break;
+        case kPortsDir:
+            opts.portsDir = item.value;
             if (opts.portsDir.empty()) Fail("--ports-dir: empty directory name");
-        } else if (a == "--replace") {
-            opts.replaceUserEntry = true;
-        } else if (a == "--pace") {
-            opts.paceBaud = static_cast<unsigned>(Number(a, value(), 10'000'000));
-        } else if (a == "--latency") {
-            opts.replyLatencyMs = static_cast<unsigned>(Number(a, value(), 3'600'000));
-        } else if (a == "--device-type") {
-            deviceType = static_cast<long>(Number(a, value(), 0xFFFF));
-        } else if (a == "--fault") {
-            faults.push_back(ParseFault(value()));
-        } else if (a == "--verbose" || a == "-v") {
-            opts.verbose = true;
-        } else {
-            Fail("unknown argument '" + a + "'");
+            break;
+        case kReplace: opts.replaceUserEntry = true; break;
+        case kPace: opts.paceBaud = static_cast<unsigned>(Number(a, item.value, 10'000'000)); break;
+        case kLatency: opts.replyLatencyMs = static_cast<unsigned>(Number(a, item.value, 3'600'000)); break;
+        case kDeviceType: deviceType = static_cast<long>(Number(a, item.value, 0xFFFF, true)); break;
+        case kFault: faults.push_back(ParseFault(item.value)); break;
+        case kVerbose: opts.verbose = true; break;
+        default: Fail("unknown argument '" + item.value + "'");
         }
     }
     if (opts.comNumber == 0) Fail("--com N is required");

@@ -4,10 +4,10 @@
 // through its DllInstall.
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Com.h"
+#include "platform/CommandLine.h"
 #include "platform/StandardOutput.h"
 
 #include <dlfcn.h>
-#include <getopt.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,10 +54,11 @@ void Usage()
                 ClassRegistry::DefaultPath().empty() ? "(none: no home folder)" : ClassRegistry::DefaultPath().c_str());
 }
 
-int BadUsage()
+// A usage error: what was wrong, then the short usage.
+int BadUsage(const std::string& problem)
 {
-    std::fprintf(stderr, "%s(try vesk-regsvr --help)\n", kShortUsage);
-    return 2;
+    std::fprintf(stderr, "vesk-regsvr: %s\n%s(try vesk-regsvr --help)\n", problem.c_str(), kShortUsage);
+    return cmdline::kUsageStatus;
 }
 
 std::string Describe(HRESULT hr)
@@ -133,29 +135,41 @@ std::string AbsolutePath(const std::string& path)
 int main(int argc, char** argv)
 {
     WatchStandardOutput("vesk-regsvr");
-    static const option kOptions[] = {
-        {"unregister", no_argument, nullptr, 'u'}, {"system", required_argument, nullptr, 's'},
-        {"which", required_argument, nullptr, 'w'},
-        {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
+    enum { kUnregister, kSystem, kWhich };
+    const std::vector<cmdline::Option> options = {
+        {"unregister", 'u', false},
+        {"system", 's', true},
+        {"which", 'w', true},
     };
+    const cmdline::Reading reading = cmdline::Read(std::vector<std::string>(argv + 1, argv + argc), options);
+    if (reading.help) {
+        Usage();
+        return 0;
+    }
+    if (reading.version) {
+        std::printf("vesk-regsvr %s\n", QVX_VERSION);
+        return 0;
+    }
+    if (!reading)
+        return BadUsage(reading.Message());
     bool unregister = false;
     const char* prefix = nullptr;
     const char* which = nullptr;
-    opterr = 0;  // the short usage says enough
-    for (int c; (c = getopt_long(argc, argv, "us:w:hV", kOptions, nullptr)) != -1;) {
-        switch (c) {
-        case 'u': unregister = true; break;
-        case 's': prefix = optarg; break;
-        case 'w': which = optarg; break;
-        case 'h': Usage(); return 0;
-        case 'V': std::printf("vesk-regsvr %s\n", QVX_VERSION); return 0;
-        default: return BadUsage();
+    std::string unregisterSpelling, prefixSpelling;
+    std::vector<std::string> libraries;
+    for (const cmdline::Item& item : reading.items) {
+        switch (item.option) {
+        case kUnregister: unregister = true; unregisterSpelling = item.spelling; break;
+        case kSystem: prefix = item.value.c_str(); prefixSpelling = item.spelling; break;
+        case kWhich: which = item.value.c_str(); break;
+        default: libraries.push_back(item.value); break;
         }
     }
     if (which) {
-        if (optind != argc || unregister || prefix)
-            return BadUsage();
+        if (!libraries.empty())
+            return BadUsage("--which registers nothing: " + libraries[0]);
+        if (unregister || prefix)
+            return BadUsage("--which goes with nothing else: " + (unregister ? unregisterSpelling : prefixSpelling));
         std::string file, found;
         if (const HRESULT hr = FindClassRegistration(which, &file, &found); hr != S_OK) {
             // Where it was looked for, as that is what the user can act on.
@@ -175,13 +189,15 @@ int main(int argc, char** argv)
                     stat(found.c_str(), &st) == 0 ? "" : " (that library is not there)");
         return 0;
     }
-    if (optind != argc - 1)
-        return BadUsage();
+    if (libraries.empty())
+        return BadUsage("no LIBRARY given");
+    if (libraries.size() > 1)
+        return BadUsage("one LIBRARY at a time, not also " + libraries[1]);
     if (!prefix && ClassRegistry::DefaultPath().empty()) {
         std::fprintf(stderr, "vesk-regsvr: %s\n", kNoUserFolder);
         return 1;
     }
-    const char* library = argv[optind];
+    const char* library = libraries[0].c_str();
     // The registration records the absolute path, so load it by that path.
     char resolved[PATH_MAX];
     if (!realpath(library, resolved)) {

@@ -93,48 +93,129 @@ protected:
     std::unique_ptr<qvxsim::Simulator> sim;
 };
 
-TEST_F(CommandLineTest, UsageErrorsEndWithStatusTwoAndTheShortUsage)
+// Each names what was wrong: the word, where there is one.
+TEST_F(CommandLineTest, UsageErrorsNameTheWrongWordAndEndWithStatusTwoAndTheShortUsage)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"launch"},
-        {"upload", "--port", "0"},
-        {"upload", "--port", "1,x"},
-        {"upload", "--port", "5-3"},
-        {"upload", "--frobnicate"},
-        {"download", "--port", "3"},
-        {"report", "a.cfg"},
-        {"monitor", "--port", "3", "--plv", "3"},
-        {"monitor", "--port", "3", "--cycles", "2", "--seconds", "4"},
-        {"monitor", "--port", "3", "--seconds", "soon"},
-        {"show", "a.cfg", "--port", "3"},
-        {"upload", "--port", "3,4", "-o", "same.cfg"},
-        {"monitor", "--port", "3,4", "--csv", "same.csv"},
-        {"upload", "--port", "3", "--jobs", "0"},
-        {"upload", "--port", "3", "--keep-going"},
-        {"identity", "--port"},
+    const struct {
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {{}, "qvx: no command"},
+        {{"launch"}, "qvx: unknown command launch"},
+        {{"upload", "--port", "0"}, "; not 0"},
+        {{"upload", "--port", "1,x"}, "; not 1,x"},
+        {{"upload", "--port", "5-3"}, "; not 5-3"},
+        {{"upload", "--port=3x"}, "qvx: --port takes port numbers from 1 to 255: 3, 1,3-5; not 3x"},
+        {{"upload", "--port="}, "; not \"\""},
+        {{"upload", "--frobnicate"}, "qvx: unknown option --frobnicate"},
+        {{"upload", "-Z"}, "qvx: unknown option -Z"},
+        {{"upload", "--po", "3"}, "qvx: unknown option --po"},
+        {{"upload", "--json=yes"}, "qvx: --json takes no value"},
+        {{"download", "--port", "3"}, "qvx: download takes one configuration file"},
+        {{"show", "a.cfg", "b.cfg"}, "qvx: show takes one configuration file, not also b.cfg"},
+        {{"upload", "a.cfg"}, "qvx: upload takes no file, not a.cfg"},
+        {{"report", "a.cfg"}, "qvx: report needs --pdf OUT.pdf"},
+        {{"monitor", "--port", "3", "--plv", "3"}, "qvx: --plv takes 1, 2 or both, not 3"},
+        {{"monitor", "--port", "3", "--cycles", "2", "--seconds", "4"}, "qvx: --cycles or --seconds, not both"},
+        {{"monitor", "--port", "3", "--seconds", "soon"}, "qvx: --seconds takes a number of seconds, not soon"},
+        {{"monitor", "--port", "3", "--seconds", "inf"}, "qvx: --seconds takes a number of seconds, not inf"},
+        {{"monitor", "--port", "3", "--seconds=nan"}, "qvx: --seconds takes a number of seconds, not nan"},
+        {{"monitor", "--port", "3", "--seconds", "0x10"}, "qvx: --seconds takes a number of seconds, not 0x10"},
+        {{"monitor", "--port", "3", "--seconds", "1e3"}, "not 1e3"},
+        {{"monitor", "--port", "3", "--cycles", "2x"}, "qvx: --cycles takes a whole number of at least 1, not 2x"},
+        {{"monitor", "--port", "3", "--cycles", "99999999999999999999"}, "not 99999999999999999999"},
+        {{"show", "a.cfg", "--port", "3"}, "qvx: --port does not belong to show"},
+        {{"show", "a.cfg", "-p3"}, "qvx: -p does not belong to show"},
+        {{"upload", "--port", "3,4", "-o", "same.cfg"}, "qvx: with several ports, name each port's file with {port}"},
+        {{"monitor", "--port", "3,4", "--csv", "same.csv"}, "{port}"},
+        {{"upload", "--port", "3", "--jobs", "0"}, "qvx: --jobs takes a whole number from 1 to 255, not 0"},
+        {{"upload", "--port", "3", "--jobs", "0x10"}, "not 0x10"},
+        {{"upload", "--port", "3", "--keep-going"}, "qvx: --keep-going does not belong to upload"},
+        {{"identity", "--port"}, "qvx: --port takes a value"},
+        {{"upload", "-p"}, "qvx: -p takes a value"},
+        // Without "--" a word that begins with '-' is options: -o with "dd.cfg".
+        {{"show", "-odd.cfg"}, "qvx: -o does not belong to show"},
     };
-    for (const auto& args : cases) {
-        const QvxResult r = RunQvx(args);
+    for (const auto& c : cases) {
+        const QvxResult r = RunQvx(c.args);
         std::string shown;
-        for (const std::string& a : args)
+        for (const std::string& a : c.args)
             shown += a + " ";
         EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_THAT(r.err, HasSubstr(c.told)) << shown;
         EXPECT_THAT(r.err, HasSubstr("Usage: qvx")) << shown;
         EXPECT_EQ(r.out, "") << shown;
     }
     EXPECT_TRUE(sim->ReceivedFrames().empty());
 }
 
+TEST_F(CommandLineTest, HistoryUsageErrorsNameTheWrongWordUnderTheHistorysUsage)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {{"history", "--device", "12x"}, "qvx: --device takes a device ID from 0 to 16777215, not 12x"},
+        {{"history", "--device=0x10"}, "not 0x10"},
+        {{"history", "--since", "Tuesday"}, "not Tuesday"},
+        {{"history", "--port", "3"}, "qvx: unknown history option --port"},
+        {{"history", "show", "1", "--json"}, "qvx: unknown history show option --json"},
+        {{"history", "diff", "1", "2", "-o", "x.cfg"}, "qvx: unknown history diff option -o"},
+        {{"history", "list"}, "qvx: unknown history command list"},
+        {{"history", "show"}, "qvx: history show takes a row number"},
+        {{"history", "--tag"}, "qvx: --tag takes a value"},
+    };
+    for (const auto& c : cases) {
+        const QvxResult r = RunQvx(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[1];
+        EXPECT_THAT(r.err, HasSubstr(c.told)) << c.args[1];
+        EXPECT_THAT(r.err, HasSubstr("usage: qvx history")) << c.args[1];
+    }
+    const QvxResult help = RunQvx({"history", "-h"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, ::testing::StartsWith("usage: qvx history"));
+}
+
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput)
 {
-    const QvxResult help = RunQvx({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_THAT(help.out, HasSubstr("qvx COMMAND"));
-    EXPECT_THAT(help.out, HasSubstr("Exit status"));
-    const QvxResult version = RunQvx({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("qvx ") + QVX_VERSION + "\n");
+    for (const char* spelling : {"--help", "-h"}) {
+        const QvxResult help = RunQvx({spelling});
+        EXPECT_EQ(help.status, 0) << spelling;
+        EXPECT_THAT(help.out, HasSubstr("qvx COMMAND")) << spelling;
+        EXPECT_THAT(help.out, HasSubstr("Exit status")) << spelling;
+        EXPECT_EQ(help.err, "") << spelling;
+    }
+    // Help ends the reading: what comes after it is not looked at.
+    EXPECT_EQ(RunQvx({"upload", "-h", "--frob"}).status, 0);
+    for (const char* spelling : {"--version", "-V"}) {
+        const QvxResult version = RunQvx({spelling});
+        EXPECT_EQ(version.status, 0) << spelling;
+        EXPECT_EQ(version.out, std::string("qvx ") + QVX_VERSION + "\n") << spelling;
+    }
+}
+
+// --opt=value and --opt value alike, options before and after the command,
+// and after "--" a word that begins with '-' is a file.
+TEST_F(CommandLineTest, OptionsReadAlikeInEverySpellingAndDashDashEndsThem)
+{
+    const std::string joined = home + "/joined.cfg";
+    const std::string apart = home + "/apart.cfg";
+    ASSERT_EQ(RunQvx({"upload", "--port=3", "--output=" + joined, "--quiet"}).status, 0);
+    ASSERT_EQ(RunQvx({"--port", "3", "upload", "--output", apart, "-q"}).status, 0);
+    EXPECT_EQ(RunQvx({"compare", joined, "-p3", "-q"}).status, 0);
+    EXPECT_EQ(RunQvx({"compare", apart, "--port=3", "-q"}).status, 0);
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::copy_file(joined, home + "/-odd.cfg");
+    std::filesystem::current_path(home);
+    const QvxResult odd = RunQvx({"show", "--json", "--", "-odd.cfg"});
+    const QvxResult missing = RunQvx({"show", "--", "--json"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(odd.status, 0) << odd.err;
+    EXPECT_THAT(odd.out, HasSubstr("{\"file\":\"-odd.cfg\""));
+    // After "--" even an option's name is a file's.
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.err, HasSubstr("--json"));
 }
 
 TEST_F(CommandLineTest, CommunicationFailuresEndWithStatusThreeAndTheWindowsTexts)

@@ -314,6 +314,44 @@ TEST_F(ComTest, ActivationFailures)
 }
 
 // The system-wide registrations that packages install, beside the user's own.
+// vesk-regsvr reads its command line as every small program does: -h, -V,
+// --opt=value and --opt value alike, "--" before a library whose name begins
+// with '-', and each usage error names the word and ends with status 2.
+TEST_F(ComTest, RegsvrReadsItsCommandLineAsEveryProgramDoes)
+{
+    const ChildOptions here{EnvironmentWithout({}), std::nullopt, dir};
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string told;   // the start of what it wrote
+    } cases[] = {
+        {{"-V"}, 0, std::string("vesk-regsvr ") + QVX_VERSION + "\n"},
+        {{"-h"}, 0, "usage: vesk-regsvr"},
+        {{"--which=Demo.Thing"}, 1, "vesk-regsvr: Demo.Thing is not registered in " + path + "\n"},
+        {{"--which", "Demo.Thing"}, 1, "vesk-regsvr: Demo.Thing is not registered in " + path + "\n"},
+        {{"-wDemo.Thing"}, 1, "vesk-regsvr: Demo.Thing is not registered in " + path + "\n"},
+        {{"--", "-gone.so"}, 1, "vesk-regsvr: -gone.so: No such file or directory\n"},
+        {{"-gone.so"}, 2, "vesk-regsvr: unknown option -g\nusage: vesk-regsvr"},
+        {{"--frob", "x.so"}, 2, "vesk-regsvr: unknown option --frob\nusage: vesk-regsvr"},
+        {{"--unreg", "x.so"}, 2, "vesk-regsvr: unknown option --unreg\n"},
+        {{"--unregister=yes", "x.so"}, 2, "vesk-regsvr: --unregister takes no value\n"},
+        {{"x.so", "--system"}, 2, "vesk-regsvr: --system needs a value\n"},
+        {{}, 2, "vesk-regsvr: no LIBRARY given\n"},
+        {{"a.so", "b.so"}, 2, "vesk-regsvr: one LIBRARY at a time, not also b.so\n"},
+        {{"--which", "Demo.Thing", "a.so"}, 2, "vesk-regsvr: --which registers nothing: a.so\n"},
+        {{"-u", "--which", "Demo.Thing"}, 2, "vesk-regsvr: --which goes with nothing else: -u\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), VESK_REGSVR);
+        const ChildResult r = RunChild(argv, here);
+        const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(r.status, c.status) << shown << ": " << r.output;
+        EXPECT_EQ(r.output.rfind(c.told, 0), 0u) << shown << ": " << r.output;
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
 class SystemRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override

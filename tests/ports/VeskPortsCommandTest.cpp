@@ -211,6 +211,51 @@ TEST_F(VeskPorts, ProgramAnswersHelpVersionAndWrongOptions)
     EXPECT_EQ(none.status, 1);
 }
 
+// The conventions of every small program: -h and -V, --opt=value refused on
+// an option that takes none, words and the option in any order, and after
+// "--" a device whose name begins with '-'. Each usage error names the word.
+TEST_F(VeskPorts, ProgramReadsItsCommandLineAsEveryProgramDoes)
+{
+    Result help = RunProgram("-h");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, StartsWith("Usage: vesk-ports"));
+    Result version = RunProgram("-V");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("vesk-ports ") + QVX_VERSION + "\n");
+    EXPECT_EQ(RunProgram("--json list").status, 0);
+
+    const struct {
+        const char* arguments;
+        const char* told;
+    } wrong[] = {
+        {"list --json=yes", "vesk-ports: --json takes no value\n"},
+        {"list --js", "vesk-ports: unknown option --js\n"},
+        {"list -j", "vesk-ports: unknown option -j\n"},
+        {"which 3x", "vesk-ports: N must be a number from 1 to 255, not 3x\n"},
+        {"which 0x10", "vesk-ports: N must be a number from 1 to 255, not 0x10\n"},
+        {"which ' 3'", "vesk-ports: N must be a number from 1 to 255, not  3\n"},
+        {"unmap 1 2", "vesk-ports: unmap takes nothing after 1: 2\n"},
+        {"list extra", "vesk-ports: list takes only --json, not extra\n"},
+        {"which 3 --json", "vesk-ports: --json belongs to list, not to which\n"},
+        {"map 3", "vesk-ports: map needs N and DEVICE\n"},
+    };
+    for (const auto& c : wrong) {
+        Result r = RunProgram(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        EXPECT_EQ(r.out, "") << c.arguments;
+        EXPECT_THAT(r.err, StartsWith(c.told)) << c.arguments;
+    }
+
+    std::ofstream(root + "/-odd").close();
+    const ChildOptions here{EnvironmentWithout({}), std::nullopt, root};
+    const ChildResult odd = RunChild({VESK_PORTS, "map", "5", "--", "-odd"}, here);
+    EXPECT_EQ(odd.status, 0) << odd.output;
+    EXPECT_EQ(fs::read_symlink(dir + "/com5").string(), root + "/-odd");
+    const ChildResult dashed = RunChild({VESK_PORTS, "map", "6", "-odd"}, here);
+    EXPECT_EQ(dashed.status, 2);
+    EXPECT_THAT(dashed.output, StartsWith("vesk-ports: unknown option -o\n"));
+}
+
 // A relative name is anchored where the command was given, and no link on
 // the way is resolved: a by-id name stays a by-id name.
 TEST_F(VeskPorts, ProgramAnchorsARelativeNameWithoutResolvingLinks)

@@ -68,7 +68,8 @@ TEST(simProgram, ServesOnTheEntryUntilTerminated) {
     const std::string dir = mkdtemp(tmpl);
     const std::string entry = dir + "/com9";
     {
-        Child child({"--com", "9", "--ports-dir", dir, "--device-type", "57", "--fault", "0x68:error:3:1"});
+        // Both spellings of a value, and a value in hex.
+        Child child({"--com=9", "--ports-dir", dir, "--device-type=0x39", "--fault", "0x68:error:3:1"});
         ASSERT_GT(child.Pid(), 0);
         ASSERT_TRUE(WaitForEntry(entry, true));
         Port port(entry);
@@ -105,6 +106,42 @@ TEST(simProgram, RejectsBadArguments) {
     }
     Child help({"--help"});
     EXPECT_EQ(help.Wait(), 0);
+}
+
+// Each usage error names the word that was wrong; counts and times are
+// decimal only, while point numbers and values may be written in hex.
+TEST(simProgram, UsageErrorsNameTheWrongWord) {
+    const ChildOptions options{EnvironmentWithout({}), std::nullopt, ""};
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string told;
+    } cases[] = {
+        {{"-V"}, 0, std::string("qvx-sim ") + QVX_VERSION + "\n"},
+        {{"-h"}, 0, "usage: qvx-sim --com N [options]\n"},
+        {{"--com", "3x"}, 2, "qvx-sim: --com: '3x' is not a number from 0 to 255\n"},
+        {{"--com=0x10"}, 2, "qvx-sim: --com: '0x10' is not a number from 0 to 255\n"},
+        {{"--com", "1", "--latency", "0x10"}, 2, "qvx-sim: --latency: '0x10' is not a number from 0 to 3600000\n"},
+        {{"--com", "1", "--pace", "inf"}, 2, "qvx-sim: --pace: 'inf' is not a number from 0 to 10000000\n"},
+        {{"--com", "1", "--pace", "99999999999999999999999"}, 2, "qvx-sim: --pace: '99999999999999999999999' is not"},
+        {{"--com", "1", "--fault", "0x61:delay:1e3"}, 2, "qvx-sim: --fault delay: '1e3' is not a number"},
+        {{"--com", "1", "--fault", "0x61:error:0x1z"}, 2, "qvx-sim: --fault code: '0x1z' is not a number"},
+        {{"--com"}, 2, "qvx-sim: --com needs a value\n"},
+        {{"--com", "1", "--bogus"}, 2, "qvx-sim: unknown argument '--bogus'\n"},
+        {{"--com", "1", "--rep"}, 2, "qvx-sim: unknown argument '--rep'\n"},
+        {{"--com", "1", "--verbose=2"}, 2, "qvx-sim: --verbose takes no value\n"},
+        {{"--com", "1", "--", "--verbose"}, 2, "qvx-sim: unknown argument '--verbose'\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), QVX_SIM_EXE);
+        const ChildResult r = RunChild(argv, options);
+        EXPECT_EQ(r.status, c.status) << c.args.back();
+        EXPECT_EQ(r.output.rfind(c.told, 0), 0u) << r.output;
+        if (c.status == 2) {
+            EXPECT_NE(r.output.find("(try qvx-sim --help)"), std::string::npos) << r.output;
+        }
+    }
 }
 
 // COM N mapped by the user to an adapter: refused without --replace and the
