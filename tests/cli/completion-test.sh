@@ -46,6 +46,11 @@ check _qvx "3,12" qvx identity --port 3,1
 check _qvx "tank.cfg" qvx download ""
 check _qvx "--yes" qvx download tank.cfg --y
 check _qvx "1 2 both" qvx monitor --plv ""
+check _qvx "history" qvx hist
+check _qvx "diff show" qvx history ""
+check _qvx "--device" qvx history --dev
+check _qvx "--output" qvx history show 3 --o
+check _qvx "--no-history" qvx upload --no
 check _vesk_ports "map" vesk-ports ma
 check _vesk_ports "12" vesk-ports which 1
 exit $failed
