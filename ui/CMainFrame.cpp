@@ -89,7 +89,9 @@ bool CMainFrame::Create(wxDocManager* manager)
                 return;
             // The view goes before this window's children when the program closes.
             wxWeakRef<CQVXConfigurationView> engine(view);
-            CTrendsWindow::ShowFor(this, [engine]() -> const COperationEngine* { return engine ? &engine->Engine() : nullptr; });
+            CTrendsWindow::ShowFor(this, [engine]() -> const COperationEngine* {
+                return engine ? &engine->Engine() : nullptr;
+            });
         },
         ID_MONITORING_TRENDS);
     return true;

@@ -207,12 +207,13 @@ void CWindowEngine::LogMonitorCycle()
         return;
     bool written = true;
     if (m_nOperation == OP_MONITOR && m_nStep == STEP_FINISH)
-        written = m_monitorLog->Append(TakeMonitorSample(m_pages.SelectedPLVPage()));
+        written = m_monitorLog->Append(TakeMonitorSample(SelectedPLVPage()));
     else if (m_nOperation != OP_IDLE)
         return;
     // Idle again: a failed cycle is a row with the panel's failure texts.
     if (m_nOperation == OP_IDLE && m_strProgramStatus != ResString(IDS_IDLE))
-        written = m_monitorLog->Append(TakeMonitorSample(m_pages.SelectedPLVPage(), m_strProgramStatus + "; " + m_panel.m_strCommStatus));
+        written = m_monitorLog->Append(
+            TakeMonitorSample(SelectedPLVPage(), m_strProgramStatus + "; " + m_panel.m_strCommStatus));
     if (m_nOperation == OP_IDLE || !written) {
         written = m_monitorLog->Close() && written;
         const wxString path = wxString::FromUTF8(m_monitorLog->Path());
