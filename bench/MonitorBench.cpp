@@ -117,7 +117,7 @@ public:
             if (!measuring)
                 return;
             ++steps;
-            if (!stopped && view->m_nMonitorPasses - passesAtStart >= kCycles) {
+            if (!stopped && view->Engine().m_nMonitorPasses - passesAtStart >= kCycles) {
                 // The floor ends with the last cycle's last step.
                 ended = Clock::now();
                 wxCommandEvent stop(wxEVT_MENU, ID_MONITORING_STOP);
@@ -189,7 +189,7 @@ private:
             EndRun(view);
         if (done == 2 * runs) {
             Report();
-            view->m_nOperation = OP_IDLE;
+            view->Engine().m_nOperation = OP_IDLE;
             GetTopWindow()->Close(true);
             return;
         }
@@ -200,13 +200,13 @@ private:
     void StartRun(CQVXConfigurationView* view)
     {
         plv = done < runs ? 1 : 2;
-        CPageHart* hart = view->m_pageHart;
+        CPageHart* hart = view->Pages().m_pageHart;
         hart->m_plvSheet->SetActivePage(plv == 1 ? static_cast<CPropertyPage*>(hart->m_pagePLV1)
                                                  : static_cast<CPropertyPage*>(hart->m_pagePLV2));
         NewTransactions();
         steps = 0;
         stopped = false;
-        passesAtStart = view->m_nMonitorPasses;
+        passesAtStart = view->Engine().m_nMonitorPasses;
         started = Clock::now();
         cpuStart = CpuSeconds();
         switchesStart = ThreadSwitches();
@@ -233,7 +233,7 @@ private:
         std::printf("window PLV %d run %d: wall %.0f ms, floor %.0f ms (%d steps, %d transactions), CPU %.2f %%, "
                     "%.1f switches per transaction, status \"%s\"\n",
                     plv, done % runs + 1, wall, floor, steps - 1, transactions, f.cpus.back(), f.switches.back(),
-                    view->m_strProgramStatus.utf8_string().c_str());
+                    view->Engine().m_strProgramStatus.utf8_string().c_str());
         std::fflush(stdout);
         ++done;
     }

@@ -156,7 +156,7 @@ private:
                 ending = true;
                 faults.Stop();
                 sim->ClearFaults();
-                view->OnStop();
+                view->Engine().OnStop();
             }
             if (!view->IsIdle())
                 return;

@@ -64,7 +64,7 @@ public:
             std::printf("rss %ld\n", ResidentKb());
             std::fflush(stdout);
             if (CQVXConfigurationView* view = TheApp()->GetFormView())
-                view->m_nOperation = OP_IDLE;
+                view->Engine().m_nOperation = OP_IDLE;
             if (wxWindow* frame = wxTheApp->GetTopWindow())
                 frame->Close(true);
         });

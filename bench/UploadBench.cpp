@@ -330,7 +330,7 @@ private:
         }
         if (part == Part::Done) {
             Report();
-            view->m_nOperation = OP_IDLE;
+            view->Engine().m_nOperation = OP_IDLE;
             GetTopWindow()->Close(true);
             return;
         }
@@ -361,7 +361,7 @@ private:
             switches.push_back(double(switched) / kTransactions);
             std::printf("quiet run %d: wall %.0f ms, CPU %.1f %%, %.1f context switches per transaction, "
                         "status \"%s\"\n",
-                        done + 1, wall, cpus.back(), switches.back(), view->m_strProgramStatus.utf8_string().c_str());
+                        done + 1, wall, cpus.back(), switches.back(), view->Engine().m_strProgramStatus.utf8_string().c_str());
         } else {
             gaps.push_back(largestGap);
             std::printf("probed run %d: wall %.0f ms, largest probe gap %.1f ms\n", done + 1, wall, largestGap);

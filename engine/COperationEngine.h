@@ -1,9 +1,9 @@
 // The device operation engine of the main view: Upload, Download, Monitor
 // and Set identity as chains of short steps run by one timer, the transfer
 // steps over the point map, the status texts and the PLV information
-// command. It knows no window: the view derives from it and supplies the
-// window side through the hooks below, so a test can run the same steps
-// without one.
+// command. It knows no window: the view's CWindowEngine (ui/) and the
+// command line's CHeadlessHost derive from it and supply the window side
+// through the hooks below, so a test can run the same steps without one.
 #pragma once
 
 #include "engine/OperationCodes.h"

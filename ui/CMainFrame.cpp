@@ -89,7 +89,9 @@ bool CMainFrame::Create(wxDocManager* manager)
                 return;
             // The view goes before this window's children when the program closes.
             wxWeakRef<CQVXConfigurationView> engine(view);
-            CTrendsWindow::ShowFor(this, [engine]() -> const COperationEngine* { return engine.get(); });
+            CTrendsWindow::ShowFor(this, [engine]() -> const COperationEngine* {
+                return engine ? &engine->Engine() : nullptr;
+            });
         },
         ID_MONITORING_TRENDS);
     return true;
@@ -295,10 +297,10 @@ bool CMainFrame::ProcessEvent(wxEvent& event)
     }
     switch (AskGate(*view, command)) {
     case GateAnswer::Run: return wxDocParentFrame::ProcessEvent(event);
-    case GateAnswer::Later: view->RunAfterLinkCall(command); break;
+    case GateAnswer::Later: view->Engine().RunAfterLinkCall(command); break;
     case GateAnswer::Tell: {
         const CommandRule rule = RuleOf(command);
-        view->TellBusy(rule.busyMessage, rule.sound);
+        view->Engine().TellBusy(rule.busyMessage, rule.sound);
         break;
     }
     case GateAnswer::Refuse: break;
@@ -314,8 +316,8 @@ void CMainFrame::OnClose(wxCloseEvent& event)
     // even a forced one: the first one ends the program.
     auto* manager = dynamic_cast<CQVXDocManager*>(GetDocumentManager());
     CQVXConfigurationView* view = manager ? manager->GetFormView() : nullptr;
-    if (view && !view->MayRun(COperationEngine::Request::Close)) {
-        const COperationEngine::Activity now = view->CurrentActivity();
+    if (view && !view->Engine().MayRun(COperationEngine::Request::Close)) {
+        const COperationEngine::Activity now = view->Engine().CurrentActivity();
         if (event.CanVeto()) {
             event.Veto();
             return;
@@ -326,7 +328,7 @@ void CMainFrame::OnClose(wxCloseEvent& event)
         // waits for a reply: the view and its link are in that wait, so the
         // window closes once the call has returned.
         if (now == COperationEngine::Activity::LinkCall) {
-            view->CloseAfterLinkCall();
+            view->Engine().CloseAfterLinkCall();
             return;
         }
     }

@@ -294,7 +294,7 @@ bool CQVXConfigurationApp::InitInstance(const wxArrayString& args)
 
     // Start-up is done: the start-up upload may take its first step.
     if (CQVXConfigurationView* view = GetFormView())
-        view->HoldStartupTick(false);
+        view->Engine().HoldStartupTick(false);
     return true;
 }
 
@@ -377,10 +377,10 @@ bool CQVXConfigurationApp::PrintFromCommandLine()
         // The pages show the record, which printing takes back from them; a
         // run that only prints talks to no device.
         view->OnInitialUpdate();
-        view->KillTimer();
-        view->m_nOperation = OP_IDLE;
-        const bool done = pdf ? view->WriteReportPdf(wxFileName(m_cmdInfo.m_strPdfName).GetAbsolutePath())
-                              : view->PrintReport(false, m_cmdInfo.m_strPrinterName);
+        view->Engine().KillTimer();
+        view->Engine().m_nOperation = OP_IDLE;
+        const bool done = pdf ? view->Report().WriteReportPdf(wxFileName(m_cmdInfo.m_strPdfName).GetAbsolutePath())
+                              : view->Report().PrintReport(false, m_cmdInfo.m_strPrinterName);
         m_nCommandLineStatus = done ? 0 : 1;
         // The record goes unasked, and before its frame: the view's form is
         // a window of the frame.

@@ -70,10 +70,10 @@ bool ViewAllows(const CQVXConfigurationView& view, int command, COperationEngine
 {
     using A = COperationEngine::Activity;
     switch (command) {
-    case ID_MONITORING_LOG_CSV: return !view.IsLogging();
+    case ID_MONITORING_LOG_CSV: return !view.Engine().IsLogging();
     // A comparison reads the device with an operation of its own.
     case ID_STOP_BUTTON:
-    case ID_MONITORING_STOP: return view.IsComparing() && (now == A::Operation || now == A::LinkCall);
+    case ID_MONITORING_STOP: return view.Engine().IsComparing() && (now == A::Operation || now == A::LinkCall);
     default: break;
     }
     if (IsRecentFile(command)) {
@@ -85,7 +85,7 @@ bool ViewAllows(const CQVXConfigurationView& view, int command, COperationEngine
 
 bool Allowed(const CQVXConfigurationView& view, const CommandRule& rule, COperationEngine::Activity now)
 {
-    const bool engine = view.MayRun(rule.request, now);
+    const bool engine = view.Engine().MayRun(rule.request, now);
     // Stop: the engine's operation or the comparison's; the others: both agree.
     if (rule.request == R::Stop)
         return engine || ViewAllows(view, rule.command, now);
@@ -134,7 +134,7 @@ GateAnswer AskGate(const CQVXConfigurationView& view, int command)
 {
     using A = COperationEngine::Activity;
     const CommandRule rule = RuleOf(command);
-    const A now = view.CurrentActivity();
+    const A now = view.Engine().CurrentActivity();
     if (now == A::LinkCall && rule.request != R::Stop) {
         // Nothing else runs inside the link's wait, where a box or a dialog
         // would hold the call under it: what an operation allows comes again
@@ -154,7 +154,7 @@ bool GateEnables(const CQVXConfigurationView& view, int command)
 {
     using A = COperationEngine::Activity;
     const CommandRule rule = RuleOf(command);
-    const A now = view.CurrentActivity();
+    const A now = view.Engine().CurrentActivity();
     // During a link call a command is enabled as it is between the calls.
     return Allowed(view, rule, now == A::LinkCall && rule.request != R::Stop ? A::Operation : now);
 }

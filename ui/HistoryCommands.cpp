@@ -27,7 +27,7 @@ bool OpenEntry(const HistoryEntry& entry, const CQVXConfigurationRecord& record)
     CQVXConfigurationView* view = FormView();
     if (!view)
         return false;
-    if (!view->MayRun(COperationEngine::Request::Start)) {
+    if (!view->Engine().MayRun(COperationEngine::Request::Start)) {
         AfxMessageBox(IDS_IDLE_TO_LOAD, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -70,7 +70,7 @@ void ShowHistoryWindow(wxWindow* frame)
         CQVXConfigurationView* view = FormView();
         if (!view || !view->IsIdle())
             return std::nullopt;
-        return view->PagesAsShown();
+        return view->Pages().PagesAsShown();
     };
     hooks.settingsChanged = [](const history::Settings& s) {
         if (wxConfigBase* config = wxConfigBase::Get(false)) {

@@ -180,15 +180,15 @@ TEST_F(ApplicationTest, ViewHandsTheLowByteOfThePortToTheLinkAndStartsBusy)
     EXPECT_EQ(view->m_link.GetBaud(), 19200u);
     EXPECT_EQ(view->m_link.GetResponseDelay(), 20);
     EXPECT_EQ(view->m_link.GetRetries(), 3);
-    EXPECT_EQ(view->m_nOperation, OP_STARTUP_UPLOAD);
-    EXPECT_EQ(view->m_strProgramStatus, "Uploading");
-    EXPECT_TRUE(view->IsTimerArmed());
+    EXPECT_EQ(view->Engine().m_nOperation, OP_STARTUP_UPLOAD);
+    EXPECT_EQ(view->Engine().m_strProgramStatus, "Uploading");
+    EXPECT_TRUE(view->Engine().IsTimerArmed());
     EXPECT_EQ(Frame()->GetTitle(), "Untitled - QVX Configuration");
     // The first tick starts the upload; with no link component registered
     // in this home it fails at its first transfer.
     EXPECT_TRUE(RunEventsUntil([view] { return view->IsIdle(); }, 5000));
-    EXPECT_EQ(view->m_strProgramStatus, "Upload Failed");
-    EXPECT_EQ(view->m_strCommStatus, "Bad Communication");
+    EXPECT_EQ(view->Engine().m_strProgramStatus, "Upload Failed");
+    EXPECT_EQ(view->Panel().m_strCommStatus, "Bad Communication");
     ASSERT_FALSE(m_boxes.boxes.empty());
     EXPECT_EQ(m_boxes.boxes.back().text, "Upload Failure!!!");
 }

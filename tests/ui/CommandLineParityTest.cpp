@@ -41,12 +41,12 @@ TEST_F(CommandLineParityTest, UploadReadsTheWindowsFramesAndSavesTheWindowsFile)
     StartAndUpload();
 
     sim->ClearReceivedFrames();
-    View()->OnUpload();
+    View()->Engine().OnUpload();
     RunUntilIdle();
     const auto windowFrames = sim->ReceivedFrames();
     const std::string windowFile = m_home + "/window.cfg";
     View()->GetDocument()->SetPathName(windowFile, false);
-    View()->OnFileSave();
+    View()->Files().OnFileSave();
 
     sim->ClearReceivedFrames();
     const std::string cliFile = m_home + "/cli.cfg";
@@ -69,10 +69,10 @@ TEST_F(CommandLineParityTest, DownloadWritesTheWindowsFramesInTheWindowsOrder)
     View()->UpdateStatusDisplay();
     const std::string file = m_home + "/tank.cfg";
     record.SetPathName(file, false);
-    View()->OnFileSave();
+    View()->Files().OnFileSave();
 
     sim->ClearReceivedFrames();
-    View()->OnDownload();
+    View()->Engine().OnDownload();
     RunUntilIdle();
     const auto windowFrames = sim->ReceivedFrames();
     ASSERT_FALSE(windowFrames.empty());

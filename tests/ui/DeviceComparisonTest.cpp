@@ -81,7 +81,7 @@ TEST_F(DeviceComparisonTest, CompareListsTheDifferingFieldsAndChangesNothing)
                                       table->GetItemText(row, 2));
             ClickButton(dialog, wxID_OK);
         });
-        View()->OnCompareWithDevice();
+        View()->Engine().OnCompareWithDevice();
         return shown;
     };
     // Nothing differs: the sentence, and no empty table under it.
@@ -106,7 +106,7 @@ TEST_F(DeviceComparisonTest, CompareListsTheDifferingFieldsAndChangesNothing)
 
     // What the pages show, typed and not yet saved, is what a Download would
     // send: that is what is compared, and it stays on the page only.
-    auto* retries = dynamic_cast<wxTextCtrl*>(FindControl(View()->m_sheet->GetActivePage(), IDC_RETRIES));
+    auto* retries = dynamic_cast<wxTextCtrl*>(FindControl(View()->Pages().m_sheet->GetActivePage(), IDC_RETRIES));
     ASSERT_NE(retries, nullptr);
     retries->ChangeValue("5");
     shown = compare();
@@ -134,7 +134,7 @@ TEST_F(DeviceComparisonTest, ThePanelSaysWhatTheComparisonDoesAndStopEndsIt)
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (!statusDuring.empty() || sim->RequestCount(PT_DEVICE_STATUS) < 2)
             return;
-        statusDuring = View()->m_strProgramStatus;
+        statusDuring = View()->Engine().m_strProgramStatus;
         wxMenuBar* bar = Frame()->GetMenuBar();
         bar->UpdateMenus();
         stopEnabled = bar->IsEnabled(ID_MONITORING_STOP);
@@ -143,7 +143,7 @@ TEST_F(DeviceComparisonTest, ThePanelSaysWhatTheComparisonDoesAndStopEndsIt)
     });
     const unsigned before = sim->RequestCount(PT_DEVICE_STATUS);
     watch.Start(20);
-    View()->OnCompareWithDevice();
+    View()->Engine().OnCompareWithDevice();
     watch.Stop();
     EXPECT_GT(sim->RequestCount(PT_DEVICE_STATUS), before);
     EXPECT_EQ(statusDuring, "Comparing with Device");
@@ -151,31 +151,31 @@ TEST_F(DeviceComparisonTest, ThePanelSaysWhatTheComparisonDoesAndStopEndsIt)
     // Stopped: no comparison is shown, the reads ended early, all is idle.
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(sim->RequestCount(PT_MODBUS_PRESET), 1u);
-    EXPECT_EQ(View()->m_strProgramStatus, "IDLE");
+    EXPECT_EQ(View()->Engine().m_strProgramStatus, "IDLE");
     EXPECT_TRUE(View()->IsIdle());
 
     // A failure stays on the panel in the Upload's words.
     sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Silence});
     m_boxes.boxes.clear();
-    View()->OnCompareWithDevice();
+    View()->Engine().OnCompareWithDevice();
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(m_boxes.Texts().back(), "Upload Failure!!!");
-    EXPECT_EQ(View()->m_strProgramStatus, "Upload Failed");
-    EXPECT_EQ(View()->m_strCommStatus, "Bad Communication");
+    EXPECT_EQ(View()->Engine().m_strProgramStatus, "Upload Failed");
+    EXPECT_EQ(View()->Panel().m_strCommStatus, "Bad Communication");
 }
 
 TEST_F(DeviceComparisonTest, LogToCsvWritesACompleteRowPerCycleAndOneForTheFailure)
 {
     StartAndUpload();
-    View()->OnMonitor();
+    View()->Engine().OnMonitor();
     const std::string csv = m_home + "/cycles.csv";
     FileDialogAnswers answers({wxString::FromUTF8(csv)});
-    View()->OnLogToCsv();
-    ASSERT_TRUE(View()->IsLogging());
+    View()->Engine().OnLogToCsv();
+    ASSERT_TRUE(View()->Engine().IsLogging());
     ASSERT_TRUE(RunEventsUntil([&] { return FileLines(csv).size() >= 3; }, 20000));
     sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Silence});
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
-    EXPECT_FALSE(View()->IsLogging());
+    EXPECT_FALSE(View()->Engine().IsLogging());
 
     const std::vector<std::string> lines = FileLines(csv);
     ASSERT_GE(lines.size(), 4u);
@@ -191,7 +191,7 @@ TEST_F(DeviceComparisonTest, LogToCsvWritesACompleteRowPerCycleAndOneForTheFailu
 TEST_F(DeviceComparisonTest, LogToCsvOntoAFifoIsRefusedWithoutFreezingTheWindow)
 {
     StartAndUpload();
-    View()->OnMonitor();
+    View()->Engine().OnMonitor();
     const std::string fifo = m_home + "/log.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string text = "The monitoring log could not be written to " + fifo + ": it is a FIFO, not a regular file";
@@ -200,28 +200,28 @@ TEST_F(DeviceComparisonTest, LogToCsvOntoAFifoIsRefusedWithoutFreezingTheWindow)
         const int reader = withReader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
         m_boxes.boxes.clear();
         FileDialogAnswers answers({wxString::FromUTF8(fifo)});
-        View()->OnLogToCsv();
-        EXPECT_FALSE(View()->IsLogging());
+        View()->Engine().OnLogToCsv();
+        EXPECT_FALSE(View()->Engine().IsLogging());
         EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{text});
         if (reader >= 0)
             close(reader);
     }
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
-    View()->OnStop();
+    View()->Engine().OnStop();
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
 }
 
 TEST_F(DeviceComparisonTest, StoppingTheMonitoringClosesTheLog)
 {
     StartAndUpload();
-    View()->OnMonitor();
+    View()->Engine().OnMonitor();
     const std::string csv = m_home + "/stopped.csv";
     FileDialogAnswers answers({wxString::FromUTF8(csv)});
-    View()->OnLogToCsv();
+    View()->Engine().OnLogToCsv();
     ASSERT_TRUE(RunEventsUntil([&] { return FileLines(csv).size() >= 2; }, 20000));
-    View()->OnStop();
+    View()->Engine().OnStop();
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
-    EXPECT_FALSE(View()->IsLogging());
+    EXPECT_FALSE(View()->Engine().IsLogging());
     const std::vector<std::string> lines = FileLines(csv);
     EXPECT_GE(lines.size(), 2u);
     EXPECT_THAT(lines.back(), ::testing::EndsWith(","));

@@ -81,16 +81,16 @@ TEST_F(EndToEndTest, StartupUploadFillsTheRecordFromTheDevice)
     CQVXConfigurationView* view = View();
     const CQVXConfigurationDoc& record = *view->GetDocument();
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
-    EXPECT_EQ(view->m_strProgramStatus, "IDLE");
-    EXPECT_EQ(view->m_strCommStatus, "Communication Idle");
+    EXPECT_EQ(view->Engine().m_strProgramStatus, "IDLE");
+    EXPECT_EQ(view->Panel().m_strCommStatus, "Communication Idle");
     EXPECT_EQ(record.m_dwDeviceId, 0x0A0B0Cu);
     EXPECT_EQ(std::string(record.m_szTag, 8), "PUMP7   ");
     EXPECT_EQ(record.m_nAlarm2Delay, 45);
     EXPECT_EQ(record.m_nModbusAddress, 12);
-    EXPECT_TRUE(view->m_bPLV1ValuesValid);
-    EXPECT_FLOAT_EQ(view->m_fPLV1Values[3], 7.25f);
-    EXPECT_EQ(view->ChannelText(1, 3), "\r\n\t7.250");
-    EXPECT_TRUE(view->m_bStatusValid);
+    EXPECT_TRUE(view->Engine().m_bPLV1ValuesValid);
+    EXPECT_FLOAT_EQ(view->Engine().m_fPLV1Values[3], 7.25f);
+    EXPECT_EQ(view->Engine().ChannelText(1, 3), "\r\n\t7.250");
+    EXPECT_TRUE(view->Engine().m_bStatusValid);
     // The port read at start reached the link.
     EXPECT_EQ(view->m_link.GetPort(), 3);
 }
@@ -115,12 +115,12 @@ TEST_F(EndToEndTest, TraceFileThatIsAFifoIsToldInTheStatusBarAndTheUploadGoesOn)
 // yet is shown first, as a user would, which makes its controls.
 wxString ChannelField(CQVXConfigurationView* view, int plv, int k)
 {
-    CPropertyPage* page = plv == 1 ? static_cast<CPropertyPage*>(view->m_pageHart->m_pagePLV1)
-                                   : static_cast<CPropertyPage*>(view->m_pageHart->m_pagePLV2);
-    if (page && !page->HasControls() && view->m_pageHart->m_plvSheet) {
-        CPropertyPage* showing = view->m_pageHart->m_plvSheet->GetActivePage();
-        view->m_pageHart->m_plvSheet->SetActivePage(page);
-        view->m_pageHart->m_plvSheet->SetActivePage(showing);
+    CPropertyPage* page = plv == 1 ? static_cast<CPropertyPage*>(view->Pages().m_pageHart->m_pagePLV1)
+                                   : static_cast<CPropertyPage*>(view->Pages().m_pageHart->m_pagePLV2);
+    if (page && !page->HasControls() && view->Pages().m_pageHart->m_plvSheet) {
+        CPropertyPage* showing = view->Pages().m_pageHart->m_plvSheet->GetActivePage();
+        view->Pages().m_pageHart->m_plvSheet->SetActivePage(page);
+        view->Pages().m_pageHart->m_plvSheet->SetActivePage(showing);
     }
     auto* field = page ? dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k)) : nullptr;
     return field ? field->GetValue() : wxString("(no field)");
@@ -135,10 +135,10 @@ TEST_F(EndToEndTest, StartupUploadFillsThePanelAndBothPlvPages)
     sim->SetValue(PT_PLV2_STATUS + 1, 0x0082);
     StartAndUpload();
     CQVXConfigurationView* view = View();
-    EXPECT_TRUE(view->m_strDeviceInfo.StartsWith("Device ID: 4660\r\r\n")) << view->m_strDeviceInfo;
-    EXPECT_EQ(view->m_strDeviceStatus, "ERROR  Calibration lost.\r\r\nERROR  Configuration lost.\r\r\n");
-    EXPECT_EQ(view->m_strPLV1Status, "PLV 1 OK");
-    EXPECT_EQ(view->m_strPLV2Status, "PLV 2 OK");
+    EXPECT_TRUE(view->Panel().m_strDeviceInfo.StartsWith("Device ID: 4660\r\r\n")) << view->Panel().m_strDeviceInfo;
+    EXPECT_EQ(view->Engine().m_strDeviceStatus, "ERROR  Calibration lost.\r\r\nERROR  Configuration lost.\r\r\n");
+    EXPECT_EQ(view->Engine().m_strPLV1Status, "PLV 1 OK");
+    EXPECT_EQ(view->Engine().m_strPLV2Status, "PLV 2 OK");
     EXPECT_EQ(ChannelField(view, 1, 0), "\n\t12.346");
     EXPECT_EQ(ChannelField(view, 2, 15), "\n\t-2.500");
     EXPECT_EQ(ChannelField(view, 2, 1), "No HART\n");
@@ -151,18 +151,18 @@ TEST_F(EndToEndTest, MonitorWithThePlv2PageShownReadsOnlyPlv2AndStopEndsIt)
     const wxString plv1Before = ChannelField(view, 1, 4);
     sim->SetFloat(PT_PLV1_VALUE + 4, 99.0f);
     sim->SetFloat(PT_PLV2_VALUE + 4, 55.5f);
-    ASSERT_TRUE(view->m_pageHart->m_plvSheet->SetActivePage(1));
+    ASSERT_TRUE(view->Pages().m_pageHart->m_plvSheet->SetActivePage(1));
     const unsigned plv1Reads = sim->RequestCount(PT_PLV1_VALUE + 4);
-    view->OnMonitor();
+    view->Engine().OnMonitor();
     // Two whole cycles: the second one's identity read comes after a full PLV 2 pass.
     ASSERT_TRUE(RunEventsUntil([this] { return sim->RequestCount(PT_DEVICE_TYPE) >= 3; }, 20000));
     EXPECT_EQ(sim->RequestCount(PT_PLV1_VALUE + 4), plv1Reads);
     EXPECT_EQ(ChannelField(view, 2, 4), "\n\t55.500");
     EXPECT_EQ(ChannelField(view, 1, 4), plv1Before);
-    view->OnStop();
+    view->Engine().OnStop();
     ASSERT_TRUE(RunEventsUntil([view] { return view->IsIdle(); }, 5000));
-    EXPECT_EQ(view->m_strProgramStatus, "IDLE");
-    EXPECT_EQ(view->m_strCommStatus, "Communication Idle");
+    EXPECT_EQ(view->Engine().m_strProgramStatus, "IDLE");
+    EXPECT_EQ(view->Panel().m_strCommStatus, "Communication Idle");
 }
 
 TEST_F(EndToEndTest, DownloadWritesExactlyTheConfigurationPointsInOrder)
@@ -175,7 +175,7 @@ TEST_F(EndToEndTest, DownloadWritesExactlyTheConfigurationPointsInOrder)
     // The download takes the pages into the record: they show it first.
     View()->UpdateStatusDisplay();
     sim->ClearReceivedFrames();
-    View()->OnDownload();
+    View()->Engine().OnDownload();
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
     const std::vector<WrittenPoint> writes = Writes(sim->ReceivedFrames());
     EXPECT_THAT(Points(writes),
@@ -190,14 +190,14 @@ TEST_F(EndToEndTest, DownloadWritesExactlyTheConfigurationPointsInOrder)
     EXPECT_EQ(sim->GetValue(PT_ALARM1_DELAY), 99u);
     EXPECT_FLOAT_EQ(sim->GetFloat(PT_MODBUS_PRESET), 12.5f);
     EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 0u);
-    EXPECT_EQ(View()->m_strProgramStatus, "IDLE");
+    EXPECT_EQ(View()->Engine().m_strProgramStatus, "IDLE");
 }
 
 TEST_F(EndToEndTest, BadDelayAtDownloadIsToldOnceWithItsFieldAndNothingIsWritten)
 {
     StartAndUpload();
-    ASSERT_TRUE(View()->m_sheet->SetActivePage(1));
-    auto* delay = dynamic_cast<wxTextCtrl*>(FindControl(View()->m_pageAlarms, IDC_ALARM1_DELAY));
+    ASSERT_TRUE(View()->Pages().m_sheet->SetActivePage(1));
+    auto* delay = dynamic_cast<wxTextCtrl*>(FindControl(View()->Pages().m_pageAlarms, IDC_ALARM1_DELAY));
     ASSERT_NE(delay, nullptr);
     delay->ChangeValue("9999");
     const std::uint32_t deviceDelay = sim->GetValue(PT_ALARM1_DELAY);
@@ -211,7 +211,7 @@ TEST_F(EndToEndTest, BadDelayAtDownloadIsToldOnceWithItsFieldAndNothingIsWritten
     EXPECT_TRUE(Writes(sim->ReceivedFrames()).empty());
     EXPECT_EQ(sim->GetValue(PT_ALARM1_DELAY), deviceDelay);
     EXPECT_TRUE(View()->IsIdle());
-    EXPECT_EQ(View()->m_sheet->GetActivePage(), View()->m_pageAlarms);
+    EXPECT_EQ(View()->Pages().m_sheet->GetActivePage(), View()->Pages().m_pageAlarms);
     EXPECT_EQ(wxWindow::FindFocus(), delay);
     EXPECT_EQ(delay->GetValue(), "120");
 }
@@ -220,12 +220,12 @@ TEST_F(EndToEndTest, FailureBetweenTheFlagWritesLeavesTheFlagAtOne)
 {
     StartAndUpload();
     sim->SetFault(PT_ALARM1_DELAY, {qvxsim::FaultKind::Silence});
-    View()->OnDownload();
+    View()->Engine().OnDownload();
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 30000));
     EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 1u);
     EXPECT_EQ(m_boxes.Texts().back(), "Download Failure!!!");
-    EXPECT_EQ(View()->m_strProgramStatus, "Download Failed");
-    EXPECT_EQ(View()->m_strCommStatus, "Bad Communication");
+    EXPECT_EQ(View()->Engine().m_strProgramStatus, "Download Failed");
+    EXPECT_EQ(View()->Panel().m_strCommStatus, "Bad Communication");
 }
 
 TEST_F(EndToEndTest, SilentDeviceFailsTheUploadAndLeavesTheProgramIdle)
@@ -233,8 +233,8 @@ TEST_F(EndToEndTest, SilentDeviceFailsTheUploadAndLeavesTheProgramIdle)
     sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Silence});
     StartAndUpload();
     EXPECT_EQ(m_boxes.Texts().back(), "Upload Failure!!!");
-    EXPECT_EQ(View()->m_strProgramStatus, "Upload Failed");
-    EXPECT_EQ(View()->m_strCommStatus, "Bad Communication");
+    EXPECT_EQ(View()->Engine().m_strProgramStatus, "Upload Failed");
+    EXPECT_EQ(View()->Panel().m_strCommStatus, "Bad Communication");
 }
 
 TEST_F(EndToEndTest, WrongDeviceTypeIsRefusedWithTheIndicatorOnOk)
@@ -242,19 +242,19 @@ TEST_F(EndToEndTest, WrongDeviceTypeIsRefusedWithTheIndicatorOnOk)
     sim->SetValue(PT_DEVICE_TYPE, 57);
     StartAndUpload();
     EXPECT_EQ(m_boxes.Texts().back(), "The attached device is not a QVX.");
-    EXPECT_EQ(View()->m_strCommStatus, "Communication OK");
-    EXPECT_EQ(View()->m_strProgramStatus, "Uploading");
+    EXPECT_EQ(View()->Panel().m_strCommStatus, "Communication OK");
+    EXPECT_EQ(View()->Engine().m_strProgramStatus, "Uploading");
 }
 
 TEST_F(EndToEndTest, PortVanishingDuringMonitoringEndsInTheFailureMessage)
 {
     StartAndUpload();
-    View()->OnMonitor();
+    View()->Engine().OnMonitor();
     ASSERT_TRUE(RunEventsUntil([this] { return sim->RequestCount(PT_PLV1_STATUS + 2) > 1; }, 20000));
     sim->ClosePty();
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
     EXPECT_EQ(m_boxes.Texts().back(), "Upload Failure!!!");
-    EXPECT_EQ(View()->m_strProgramStatus, "Upload Failed");
+    EXPECT_EQ(View()->Engine().m_strProgramStatus, "Upload Failed");
 }
 
 TEST_F(EndToEndTest, ForcedCloseDuringALateReplyClosesOnceTheCallHasReturned)
@@ -262,7 +262,7 @@ TEST_F(EndToEndTest, ForcedCloseDuringALateReplyClosesOnceTheCallHasReturned)
     StartAndUpload();
     // Every reply comes late, within the link's time-outs.
     sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Delay, 0, 1, 300});
-    View()->OnMonitor();
+    View()->Engine().OnMonitor();
     // The session ends while the link waits for a reply: a close that
     // cannot be refused, from inside the wait.
     bool asked = false;
@@ -286,7 +286,7 @@ TEST_F(EndToEndTest, CommandsDuringALinkCallComeAgainOnceItHasReturned)
 {
     StartAndUpload();
     sim->SetFault(qvxsim::kAllPoints, {qvxsim::FaultKind::Delay, 0, 1, 200});
-    View()->OnMonitor();
+    View()->Engine().OnMonitor();
     // From inside the link's wait: the toolbar switch, which runs beside an
     // operation, and Open, which an operation refuses with its message.
     bool sent = false;
@@ -312,7 +312,7 @@ TEST_F(EndToEndTest, CommandsDuringALinkCallComeAgainOnceItHasReturned)
     EXPECT_EQ(boxesDuringCall, 0u);
     // The last one of them came again after the call: Open's refusal.
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Must be idle to load a configuration file"});
-    EXPECT_EQ(View()->m_nOperation, OP_MONITOR);
+    EXPECT_EQ(View()->Engine().m_nOperation, OP_MONITOR);
 
     // The enable rules give the gate's answers while monitoring runs.
     wxMenuBar* bar = Frame()->GetMenuBar();
@@ -389,14 +389,14 @@ TEST_F(EndToEndTest, StopAfterTheOperationEndedLeavesTheProgramIdleAndUsable)
     StartAndUpload();
     // A menu opened during the operation, used after it ended.
     SendCommand(ID_STOP_BUTTON);
-    EXPECT_EQ(View()->m_nOperation, OP_IDLE);
+    EXPECT_EQ(View()->Engine().m_nOperation, OP_IDLE);
     EXPECT_TRUE(View()->IsIdle());
     m_boxes.boxes.clear();
     SendCommand(ID_TRANSFER_UPLOAD);
-    EXPECT_EQ(View()->m_nOperation, OP_UPLOAD);
+    EXPECT_EQ(View()->Engine().m_nOperation, OP_UPLOAD);
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Please verify you wish to upload the QVXs configuration."});
-    EXPECT_EQ(View()->m_strProgramStatus, "IDLE");
+    EXPECT_EQ(View()->Engine().m_strProgramStatus, "IDLE");
 }
 
 TEST_F(EndToEndTest, PrintPreviewDuringAnUploadLeavesTheRecordToTheUpload)
@@ -405,7 +405,7 @@ TEST_F(EndToEndTest, PrintPreviewDuringAnUploadLeavesTheRecordToTheUpload)
     sim->SetValue(PT_PLV2_DISABLED, 1);
     ASSERT_TRUE(Start());
     // The tag and the enables are read; the pages still show the old record.
-    ASSERT_TRUE(RunEventsUntil([this] { return View()->m_nStep == STEP_PLV1_CHANNELS; }, 20000));
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->Engine().m_nStep == STEP_PLV1_CHANNELS; }, 20000));
     SendCommand(ID_FILE_PRINT_PREVIEW);
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
     for (wxWindow* window : wxTopLevelWindows)
@@ -442,12 +442,12 @@ TEST_F(EndToEndTest, DownloadStoppedPartWayEndsAsAFailureThatSaysSo)
         m_boxes.boxes.clear();
         sim->SetValue(PT_CONFIG_UPDATE, 0);
         SendCommand(ID_TRANSFER_DOWNLOAD);
-        ASSERT_TRUE(RunEachEventUntil([&] { return View()->m_nStep == c.stopAt; }, 20000));
+        ASSERT_TRUE(RunEachEventUntil([&] { return View()->Engine().m_nStep == c.stopAt; }, 20000));
         SendCommand(ID_STOP_BUTTON);
         ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
         EXPECT_EQ(m_boxes.Texts(), c.boxes);
-        EXPECT_EQ(View()->m_strProgramStatus, c.status);
-        EXPECT_EQ(View()->m_strCommStatus, c.comm);
+        EXPECT_EQ(View()->Engine().m_strProgramStatus, c.status);
+        EXPECT_EQ(View()->Panel().m_strCommStatus, c.comm);
         EXPECT_EQ(sim->GetValue(PT_CONFIG_UPDATE), c.flag);
     }
 }

@@ -194,7 +194,7 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
     sim->SetValue(PT_DEVICE_ID, 777);
     sim->SetValue(PT_HARDWARE_REV, 0x0305);
     sim->SetValue(PT_ALARM1_DELAY, 33);
-    view->m_dwDeviceStatus = 0x000456;
+    view->Engine().m_dwDeviceStatus = 0x000456;
     record.m_dwDeviceId = 4321;
     record.m_wHwRevision = 0x0102;
     record.m_nHartRetries = 6;
@@ -227,7 +227,7 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
     if (row.command == Command::Monitor && row.outcome == Outcome::Completed) {
         // Monitoring goes on: two device type reads are a whole cycle and the next one begun.
         ASSERT_TRUE(RunEventsUntil([&] { return sim->RequestCount(PT_DEVICE_TYPE) >= typeReads + 2; }, 20000));
-        view->OnStop();
+        view->Engine().OnStop();
     }
     ASSERT_TRUE(RunEventsUntil([view] { return view->IsIdle(); }, 20000)) << "still busy";
 
@@ -286,8 +286,8 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
         EXPECT_GE(sim->RequestCount(FaultedPoint(row.command)) - faultedRequests, row.fault.fault.times + 1);
     }
     EXPECT_EQ(m_boxes.Texts(), boxes);
-    EXPECT_EQ(view->m_strCommStatus, comm);
-    EXPECT_EQ(view->m_strProgramStatus, status);
+    EXPECT_EQ(view->Panel().m_strCommStatus, comm);
+    EXPECT_EQ(view->Engine().m_strProgramStatus, status);
     EXPECT_TRUE(view->IsIdle());
 
     // Whether the command's transfers went past the device type read.
@@ -298,7 +298,7 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
         // The faulted read keeps what its field held, and the points after it
         // are not read.
         if (row.command == Command::Upload) {
-            EXPECT_EQ(view->m_dwDeviceStatus, completed ? 0x000123u : 0x000456u);
+            EXPECT_EQ(view->Engine().m_dwDeviceStatus, completed ? 0x000123u : 0x000456u);
         }
         EXPECT_EQ(record.m_dwDeviceId, completed ? 777u : 4321u);
         EXPECT_EQ(record.m_wHwRevision, completed ? 0x0305u : 0x0102u);

@@ -84,7 +84,7 @@ protected:
     // An edit box of the page showing, as the user types into it.
     wxTextCtrl* Edit(int id) const
     {
-        return dynamic_cast<wxTextCtrl*>(FindControl(view->m_sheet->GetActivePage(), id));
+        return dynamic_cast<wxTextCtrl*>(FindControl(view->Pages().m_sheet->GetActivePage(), id));
     }
 
     CQVXDocManager* Manager() const { return TheApp()->m_pDocManager; }
@@ -131,7 +131,7 @@ TEST_F(FileCommandsTest, NewThenSaveWritesUntitledInTheDataFolderWithoutADialog)
     ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{kConfirmNew});
     EXPECT_EQ(m_boxes.boxes[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_EQ(doc->m_nHartRetries, 3);
-    EXPECT_EQ(view->m_pageHart->m_nRetries, 3u);
+    EXPECT_EQ(view->Pages().m_pageHart->m_nRetries, 3u);
     EXPECT_EQ(doc->GetPathName(), DefaultConfigFile());
     EXPECT_EQ(Title(), "Untitled.cfg - QVX Configuration");
     EXPECT_FALSE(fs::exists(DataFolder().utf8_string()));
@@ -270,7 +270,7 @@ TEST_F(FileCommandsTest, FileCommandsWhileBusyAreRefusedAndChangeNothing)
     const BusyCase cases[] = {
         {ID_FILE_NEW, kIdleToLoad}, {ID_FILE_OPEN, kIdleToLoad}, {ID_FILE_SAVE, kIdleToSave}, {ID_FILE_SAVE_AS, kIdleToSave},
     };
-    view->m_nOperation = OP_UPLOAD;
+    view->Engine().m_nOperation = OP_UPLOAD;
     for (const BusyCase& c : cases) {
         m_boxes.boxes.clear();
         FileDialogAnswers dialog({wxString::FromUTF8(path)});
@@ -306,7 +306,7 @@ TEST_F(FileCommandsTest, AddressOf250OpensSilentlyAndIsNarrowedAtTheNextSave)
     EXPECT_EQ(dialog.requests[0].style, wxFD_OPEN);
     EXPECT_TRUE(fs::is_directory(DataFolder().utf8_string()));
     EXPECT_EQ(doc->m_nModbusAddress, 250);
-    EXPECT_EQ(view->m_pageModbus->m_nAddress, 250);
+    EXPECT_EQ(view->Pages().m_pageModbus->m_nAddress, 250);
     EXPECT_EQ(doc->GetPathName(), wxString::FromUTF8(path));
     EXPECT_EQ(Title(), "addr.cfg - QVX Configuration");
     EXPECT_FALSE(doc->IsModified());
@@ -341,7 +341,7 @@ TEST_F(FileCommandsTest, ShortFileOpenedKeepsTheModifiedMarkAndClosingAsksToSave
     EXPECT_EQ(doc->m_nHartRetries, 5);
     EXPECT_EQ(doc->m_nModbusAddress, 17);
     EXPECT_EQ(doc->m_nBaudRate, 2);   // after the end of the file
-    EXPECT_EQ(view->m_pageHart->m_nRetries, 5u);   // shown all the same
+    EXPECT_EQ(view->Pages().m_pageHart->m_nRetries, 5u);   // shown all the same
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetPathName(), wxString::FromUTF8(path));
     EXPECT_EQ(Title(), "short.cfg - QVX Configuration");
@@ -490,7 +490,7 @@ TEST_F(FileCommandsTest, RecentFileOpensIntoTheSameRecordAndView)
     EXPECT_EQ(View(), view);
     EXPECT_EQ(view->GetDocument(), doc);
     EXPECT_EQ(doc->m_nHartRetries, 5);
-    EXPECT_EQ(view->m_pageHart->m_nRetries, 5u);
+    EXPECT_EQ(view->Pages().m_pageHart->m_nRetries, 5u);
     EXPECT_EQ(doc->GetPathName(), wxString::FromUTF8(path));
     EXPECT_EQ(Title(), "five.cfg - QVX Configuration");
     EXPECT_FALSE(doc->IsModified());
@@ -503,7 +503,7 @@ TEST_F(FileCommandsTest, ShortRecentFileLeavesAnUntitledRecordAndTheScreenAsItWa
     Command(ID_FILE_MRU_FILE1);
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Unexpected file format."});
     EXPECT_EQ(doc->m_nHartRetries, 5);                 // read before the end
-    EXPECT_EQ(view->m_pageHart->m_nRetries, 3u);       // not shown
+    EXPECT_EQ(view->Pages().m_pageHart->m_nRetries, 3u);       // not shown
     EXPECT_EQ(doc->GetPathName(), "");
     EXPECT_EQ(Title(), "Untitled - QVX Configuration");
     EXPECT_FALSE(doc->IsModified());
@@ -568,7 +568,7 @@ TEST_F(FileCommandsTest, RecentFileWhileBusyIsRefused)
 {
     const std::string path = WriteRecord("five.cfg", 0, 5);
     Manager()->AddFileToHistory(wxString::FromUTF8(path));
-    view->m_nOperation = OP_DOWNLOAD;
+    view->Engine().m_nOperation = OP_DOWNLOAD;
     Command(ID_FILE_MRU_FILE1);
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kIdleToLoad});
     EXPECT_EQ(doc->m_nHartRetries, 3);

@@ -56,7 +56,7 @@ TEST_F(HistoryWindowTest, ADownloadStoppedPartWayIsToldInABoxAfterTheNextUpload)
     StartAndUpload();
     EXPECT_FALSE(Told());
     SendCommand(ID_TRANSFER_DOWNLOAD);
-    ASSERT_TRUE(RunEachEventUntil([&] { return View()->m_nStep == STEP_WRITE_ALARMS; }, 20000));
+    ASSERT_TRUE(RunEachEventUntil([&] { return View()->Engine().m_nStep == STEP_WRITE_ALARMS; }, 20000));
     SendCommand(ID_STOP_BUTTON);
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
     ASSERT_EQ(sim->GetValue(PT_CONFIG_UPDATE), 1u);
@@ -68,7 +68,7 @@ TEST_F(HistoryWindowTest, ADownloadStoppedPartWayIsToldInABoxAfterTheNextUpload)
     EXPECT_THAT(m_boxes.Texts()[1], HasSubstr("The last download to this QVX, on "));
     EXPECT_THAT(m_boxes.Texts()[1], HasSubstr(kIncomplete));
     EXPECT_THAT(m_boxes.Texts()[1], HasSubstr("Download the configuration again."));
-    EXPECT_EQ(View()->m_strProgramStatus, "IDLE");
+    EXPECT_EQ(View()->Engine().m_strProgramStatus, "IDLE");
 
     // A whole download later, the next upload says nothing.
     Run(ID_TRANSFER_DOWNLOAD);
@@ -131,7 +131,7 @@ TEST_F(HistoryWindowTest, HistoryShowsTheDeviceComparesOpensAndExportsItsEntries
     ASSERT_EQ(sim->GetValue(PT_MODBUS_ADDRESS), 42u);
     // And a download stopped part-way, which stands out.
     SendCommand(ID_TRANSFER_DOWNLOAD);
-    ASSERT_TRUE(RunEachEventUntil([&] { return View()->m_nStep == STEP_WRITE_MODBUS; }, 20000));
+    ASSERT_TRUE(RunEachEventUntil([&] { return View()->Engine().m_nStep == STEP_WRITE_MODBUS; }, 20000));
     SendCommand(ID_STOP_BUTTON);
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
 

@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, GreenLampAlternatesAndABadCallInBetweenKeepsThePhase)
     for (const Step& step : steps) {
         EXPECT_TRUE(view->SetCommIndicator(step.kind));
         EXPECT_EQ(ShownLamp(), step.lamp) << step.kind;
-        EXPECT_EQ(view->m_strCommStatus, step.text);
+        EXPECT_EQ(view->Panel().m_strCommStatus, step.text);
         EXPECT_EQ(ControlText(IDC_COMM_STATUS), step.text);
     }
 }
@@ -72,21 +72,21 @@ TEST_F(MainWindowTest, GreenLampAlternatesAndABadCallInBetweenKeepsThePhase)
 TEST_F(MainWindowTest, EveryIndicatorCallRewritesThePanelFromItsStrings)
 {
     dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), IDC_TAG))->ChangeValue("TYPED");
-    view->m_strTag = "KEPT";
-    view->m_strDeviceStatus = "QVX OK\r\r\n";
+    view->Panel().m_strTag = "KEPT";
+    view->Engine().m_strDeviceStatus = "QVX OK\r\r\n";
     view->SetCommIndicator(CommIdle);
     EXPECT_EQ(ControlText(IDC_TAG), "KEPT");
     EXPECT_EQ(ControlText(IDC_DEVICE_STATUS), "QVX OK\n");
     // Taking the controls back keeps the member's own line ends.
-    EXPECT_TRUE(view->UpdateData(true));
-    EXPECT_EQ(view->m_strDeviceStatus, "QVX OK\r\r\n");
+    EXPECT_TRUE(view->Panel().UpdateData(true));
+    EXPECT_EQ(view->Engine().m_strDeviceStatus, "QVX OK\r\r\n");
     // A transfer with the other texts unchanged writes its own field alone:
     // what the user is typing meanwhile stays.
     dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), IDC_TAG))->ChangeValue("TYPING");
     view->SetCommIndicator(CommOk);
     EXPECT_EQ(ControlText(IDC_TAG), "TYPING");
     EXPECT_EQ(ControlText(IDC_COMM_STATUS), "Communication OK");
-    view->m_strPLV1Status = "PLV 1 OK";
+    view->Engine().m_strPLV1Status = "PLV 1 OK";
     view->SetCommIndicator(CommBad);
     EXPECT_EQ(ControlText(IDC_TAG), "KEPT");
     EXPECT_EQ(ControlText(IDC_PLV1_STATUS), "PLV 1 OK");
@@ -184,15 +184,15 @@ TEST_F(MainWindowTest, TagLongerThanEightCharactersIsRefusedWithTheFocusInTheBox
     // Typing stops at 8; a longer text can only come in from outside.
     tag->SetMaxLength(0);
     tag->ChangeValue("ABCDEFGHI");
-    view->m_strDeviceInfo = "before";
-    EXPECT_FALSE(view->UpdateData(true));
+    view->Panel().m_strDeviceInfo = "before";
+    EXPECT_FALSE(view->Panel().UpdateData(true));
     ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"Enter no more than 8 characters."});
     EXPECT_EQ(m_boxes.boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(wxWindow::FindFocus(), tag);
 
     tag->ChangeValue("ABCDEFGH");
-    EXPECT_TRUE(view->UpdateData(true));
-    EXPECT_EQ(view->m_strTag, "ABCDEFGH");
+    EXPECT_TRUE(view->Panel().UpdateData(true));
+    EXPECT_EQ(view->Panel().m_strTag, "ABCDEFGH");
 }
 
 TEST_F(MainWindowTest, FrameClientAreaIsExactlyTheForm)
@@ -205,9 +205,9 @@ TEST_F(MainWindowTest, FrameClientAreaIsExactlyTheForm)
     EXPECT_EQ(view->GetForm()->GetSize(), TemplateClientSize(*form) + room);
     wxWindow* placeholder = FindControl(view->GetForm(), IDC_SHEET_PLACEHOLDER);
     EXPECT_FALSE(placeholder->IsShown());
-    EXPECT_EQ(view->m_sheet->GetPosition(), placeholder->GetPosition());
-    EXPECT_EQ(view->m_sheet->GetSize(), placeholder->GetSize() + room);
-    EXPECT_EQ(view->m_sheet->GetPageCount(), 3u);
+    EXPECT_EQ(view->Pages().m_sheet->GetPosition(), placeholder->GetPosition());
+    EXPECT_EQ(view->Pages().m_sheet->GetSize(), placeholder->GetSize() + room);
+    EXPECT_EQ(view->Pages().m_sheet->GetPageCount(), 3u);
 }
 
 // The frame cannot be made narrower than the whole form, and made shorter
@@ -241,9 +241,9 @@ TEST_F(MainWindowTest, LargerFrameWidensTheChannelGridSmallerOneScrollsTheForm)
     const wxSize extra = room - built;
     ASSERT_GT(extra.x, 150);
     wxWindow* placeholder = FindControl(form, IDC_SHEET_PLACEHOLDER);
-    EXPECT_EQ(view->m_sheet->GetSize(), placeholder->GetSize() + extra);
+    EXPECT_EQ(view->Pages().m_sheet->GetSize(), placeholder->GetSize() + extra);
     // Each of the grid's two columns widens by half the room; the right one moves over.
-    CPropertyPage* plv = view->m_pageHart->m_pagePLV1;
+    CPropertyPage* plv = view->Pages().m_pageHart->m_pagePLV1;
     const wxRect left = FindControl(plv, IDC_CHANNEL_FIELD + 0)->GetRect();
     const wxRect right = FindControl(plv, IDC_CHANNEL_FIELD + 8)->GetRect();
     EXPECT_LT(left.GetRight(), right.x);

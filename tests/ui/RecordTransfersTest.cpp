@@ -36,9 +36,9 @@ protected:
         BecomeIdle();
         view = View();
         doc = view->GetDocument();
-        hart = view->m_pageHart;
-        alarms = view->m_pageAlarms;
-        modbus = view->m_pageModbus;
+        hart = view->Pages().m_pageHart;
+        alarms = view->Pages().m_pageAlarms;
+        modbus = view->Pages().m_pageModbus;
         m_boxes.boxes.clear();
         m_previousPlayer = SetWavePlayer([this](int wave) { sounds.push_back(wave); });
     }
@@ -49,7 +49,7 @@ protected:
         RunningProgram::TearDown();
     }
 
-    void Show(int index) { ASSERT_TRUE(view->m_sheet->SetActivePage(index)); }
+    void Show(int index) { ASSERT_TRUE(view->Pages().m_sheet->SetActivePage(index)); }
 
     wxString FormText(int id) const { return dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), id))->GetValue(); }
     wxWindow* Control(CPropertyPage* page, int id) const { return page->GetDlgItem(id); }
@@ -241,7 +241,7 @@ TEST_F(RecordTransfersTest, DeviceInfoShowsIdentityRevisionsAndTheProgrammedDate
         doc->m_nProgMonth = c.month;
         doc->m_nProgYear = c.year;
         view->UpdateStatusDisplay();
-        EXPECT_EQ(view->m_strDeviceInfo, c.text);
+        EXPECT_EQ(view->Panel().m_strDeviceInfo, c.text);
         EXPECT_EQ(FormText(IDC_DEVICE_INFO), ToNativeLineEnds(c.text));
     }
 }
@@ -256,7 +256,7 @@ TEST_F(RecordTransfersTest, TagIsShownWithoutTrailingBlanksAndEndsAtAZeroByte)
         std::memcpy(doc->m_szTag, bytes, 8);
         doc->m_szTag[8] = 0;
         view->UpdateStatusDisplay();
-        EXPECT_EQ(view->m_strTag, wxString::FromUTF8(shown));
+        EXPECT_EQ(view->Panel().m_strTag, wxString::FromUTF8(shown));
         EXPECT_EQ(FormText(IDC_TAG), wxString::FromUTF8(shown));
     }
     // Back again byte for byte, the padding restored.
@@ -347,23 +347,23 @@ TEST_F(RecordTransfersTest, WordOrderOneTicksStandardAndSwappedIsStoredAsZero)
 
 TEST_F(RecordTransfersTest, DisplayRefreshEmptiesStatusTextsAndChannelFieldsWithoutValues)
 {
-    view->m_strDeviceStatus = "QVX OK\r\r\n";
-    view->m_strPLV1Status = "PLV 1 OK";
-    view->m_strPLV2Status = "PLV 2 OK";
-    view->m_bStatusValid = false;
+    view->Engine().m_strDeviceStatus = "QVX OK\r\r\n";
+    view->Engine().m_strPLV1Status = "PLV 1 OK";
+    view->Engine().m_strPLV2Status = "PLV 2 OK";
+    view->Engine().m_bStatusValid = false;
     // PLV 2's controls are made when it is first shown.
     hart->m_plvSheet->SetActivePage(hart->m_pagePLV2);
     hart->m_plvSheet->SetActivePage(hart->m_pagePLV1);
     for (CPropertyPage* page : {static_cast<CPropertyPage*>(hart->m_pagePLV1), static_cast<CPropertyPage*>(hart->m_pagePLV2)})
         for (int k = 0; k < PLV_CHANNELS; ++k)
             dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))->ChangeValue("old");
-    view->m_bPLV1ValuesValid = false;
-    view->m_bPLV2ValuesValid = true;
+    view->Engine().m_bPLV1ValuesValid = false;
+    view->Engine().m_bPLV2ValuesValid = true;
     doc->m_bPLV2Disabled = 1;
     view->UpdateStatusDisplay();
-    EXPECT_EQ(view->m_strDeviceStatus, "");
-    EXPECT_EQ(view->m_strPLV1Status, "");
-    EXPECT_EQ(view->m_strPLV2Status, "");
+    EXPECT_EQ(view->Engine().m_strDeviceStatus, "");
+    EXPECT_EQ(view->Engine().m_strPLV1Status, "");
+    EXPECT_EQ(view->Engine().m_strPLV2Status, "");
     EXPECT_EQ(FormText(IDC_DEVICE_STATUS), "");
     for (CPropertyPage* page : {static_cast<CPropertyPage*>(hart->m_pagePLV1), static_cast<CPropertyPage*>(hart->m_pagePLV2)})
         for (int k = 0; k < PLV_CHANNELS; ++k)
@@ -373,10 +373,10 @@ TEST_F(RecordTransfersTest, DisplayRefreshEmptiesStatusTextsAndChannelFieldsWith
 TEST_F(RecordTransfersTest, DisplayRefreshWhileBusyGreysTheShowingPage)
 {
     Show(kAlarms);
-    view->m_nOperation = OP_MONITOR;
+    view->Engine().m_nOperation = OP_MONITOR;
     view->UpdateStatusDisplay();
     EXPECT_FALSE(alarms->IsEnabled());
-    view->m_nOperation = OP_IDLE;
+    view->Engine().m_nOperation = OP_IDLE;
     view->CheckRecord();
     EXPECT_TRUE(alarms->IsEnabled());
 }

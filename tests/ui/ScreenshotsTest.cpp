@@ -59,7 +59,7 @@ TEST_F(Screenshots, EveryWindow)
 {
     ASSERT_TRUE(Start());
     // Part of the way through, so that the picture shows the bar.
-    View()->m_progress->SetValue(40);
+    View()->Panel().m_progress->SetValue(40);
     Capture(Frame(), m_dir + "/main-busy.png");
     BecomeIdle();
     Capture(Frame(), m_dir + "/main-idle.png");
@@ -160,7 +160,7 @@ TEST_F(Screenshots, PrintPreview)
     Frame()->Show();
     for (int pages : {1, 2}) {
         App().m_nNumPreviewPages = pages;
-        wxFrame* preview = View()->PreviewReport();
+        wxFrame* preview = View()->Report().PreviewReport();
         ASSERT_NE(preview, nullptr);
         RunEventsFor(500);
         Capture(preview, m_dir + "/print-preview-" + std::to_string(pages) + ".png");
@@ -178,7 +178,7 @@ TEST_F(Screenshots, ConfigurationPages)
     // The pointer out of the way, so that no control shows its hover look.
     wxUIActionSimulator().MouseMove(0, 0);
     CQVXConfigurationView* view = View();
-    CPageHart* hart = view->m_pageHart;
+    CPageHart* hart = view->Pages().m_pageHart;
     hart->m_bPLV1Enabled = 1;
     hart->m_bPLV2Enabled = 1;
     hart->UpdateData(false);
@@ -199,9 +199,9 @@ TEST_F(Screenshots, ConfigurationPages)
     hart->RefreshHartPage();
     Capture(Frame(), m_dir + "/page-hart-plv1-disabled.png");
 
-    ASSERT_TRUE(view->m_sheet->SetActivePage(1));
+    ASSERT_TRUE(view->Pages().m_sheet->SetActivePage(1));
     Capture(Frame(), m_dir + "/page-alarms.png");
-    ASSERT_TRUE(view->m_sheet->SetActivePage(2));
+    ASSERT_TRUE(view->Pages().m_sheet->SetActivePage(2));
     Capture(Frame(), m_dir + "/page-modbus.png");
 }
 

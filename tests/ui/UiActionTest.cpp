@@ -105,7 +105,7 @@ TEST_F(UiActionTest, EscapeInTheIdentityDialogSetsNothing)
     EXPECT_TRUE(RunEventsUntil([&] { return dialogShown; }, 5000));
     RunEventsFor(1000);
     EXPECT_TRUE(View()->IsIdle());
-    EXPECT_FALSE(View()->IsTimerArmed());
+    EXPECT_FALSE(View()->Engine().IsTimerArmed());
     EXPECT_EQ(View()->GetDocument()->m_dwDeviceId, deviceId);
 }
 
@@ -125,8 +125,8 @@ TEST_F(UiActionTest, DelayOf121TypedAndLeftWithTabBecomes120WithTheFocusBack)
 {
     std::vector<int> sounds;
     const WavePlayer previous = SetWavePlayer([&](int wave) { sounds.push_back(wave); });
-    ASSERT_TRUE(View()->m_sheet->SetActivePage(1));
-    CPageAlarms* alarms = View()->m_pageAlarms;
+    ASSERT_TRUE(View()->Pages().m_sheet->SetActivePage(1));
+    CPageAlarms* alarms = View()->Pages().m_pageAlarms;
     auto* delay = dynamic_cast<wxTextCtrl*>(alarms->GetDlgItem(IDC_ALARM1_DELAY));
     PointAt(delay);
     m_input.MouseClick();
@@ -150,26 +150,26 @@ TEST_F(UiActionTest, DelayOf121TypedAndLeftWithTabBecomes120WithTheFocusBack)
 TEST_F(UiActionTest, TabClickIsRefusedWhileThePresetDoesNotConvert)
 {
     CQVXConfigurationView* view = View();
-    ASSERT_TRUE(view->m_sheet->SetActivePage(2));
-    CPageModbus* modbus = view->m_pageModbus;
+    ASSERT_TRUE(view->Pages().m_sheet->SetActivePage(2));
+    CPageModbus* modbus = view->Pages().m_pageModbus;
     modbus->m_fPreset = 1.5f;
     modbus->UpdateData(false);
     auto* preset = dynamic_cast<wxTextCtrl*>(modbus->GetDlgItem(IDC_PRESET_VALUE));
     preset->ChangeValue("abc");
 
-    ClickTab(view->m_sheet, 0);
+    ClickTab(view->Pages().m_sheet, 0);
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Enter a number."});
-    EXPECT_EQ(view->m_sheet->GetActivePage(), modbus);
-    EXPECT_EQ(view->m_sheet->GetSelection(), 2);
+    EXPECT_EQ(view->Pages().m_sheet->GetActivePage(), modbus);
+    EXPECT_EQ(view->Pages().m_sheet->GetSelection(), 2);
     EXPECT_TRUE(modbus->IsShownOnScreen());
     EXPECT_EQ(wxWindow::FindFocus(), preset);
     EXPECT_EQ(modbus->m_fPreset, 1.5f);
 
     preset->ChangeValue("2.75");
-    ClickTab(view->m_sheet, 0);
-    EXPECT_EQ(view->m_sheet->GetActivePage(), view->m_pageHart);
-    EXPECT_EQ(view->m_sheet->GetSelection(), 0);
-    EXPECT_TRUE(view->m_pageHart->IsShownOnScreen());
+    ClickTab(view->Pages().m_sheet, 0);
+    EXPECT_EQ(view->Pages().m_sheet->GetActivePage(), view->Pages().m_pageHart);
+    EXPECT_EQ(view->Pages().m_sheet->GetSelection(), 0);
+    EXPECT_TRUE(view->Pages().m_pageHart->IsShownOnScreen());
     EXPECT_EQ(modbus->m_fPreset, 2.75f);
 }
 

@@ -175,8 +175,8 @@ CQVXConfigurationView* RunningProgram::View() const
 void RunningProgram::BecomeIdle()
 {
     if (CQVXConfigurationView* view = View()) {
-        view->OnStop();
-        view->OnTimer(view->m_nTimerId);
+        view->Engine().OnStop();
+        view->Engine().OnTimer(view->Engine().m_nTimerId);
     }
 }
 
@@ -187,7 +187,7 @@ void RunningProgram::Stop()
     m_started = false;
     if (CMainFrame* frame = Frame()) {
         if (CQVXConfigurationView* view = View())
-            view->m_nOperation = OP_IDLE;
+            view->Engine().m_nOperation = OP_IDLE;
         frame->Close(true);
         RunEventsUntil([] { return wxTopLevelWindows.empty(); });
     }

@@ -1,6 +1,6 @@
 #include "ui/report/CQVXPrintout.h"
 
-#include "ui/CQVXConfigurationView.h"
+#include "ui/CReportPrinter.h"
 
 #include <wx/dcgraph.h>
 #include <wx/dcprint.h>
@@ -12,8 +12,7 @@ constexpr double kMarginMM = 6.35;
 
 }  // namespace
 
-CQVXPrintout::CQVXPrintout(CQVXConfigurationView* view)
-    : wxPrintout(view->GetDocument()->GetUserReadableName()), m_pView(view)
+CQVXPrintout::CQVXPrintout(CReportPrinter* report) : wxPrintout(report->Title()), m_pReport(report)
 {
 }
 
@@ -35,9 +34,9 @@ bool CQVXPrintout::OnPrintPage(int page)
     // through a graphics context it works like the preview's and the PDF's.
     if (auto* printer = dynamic_cast<wxPrinterDC*>(dc)) {
         wxGCDC graphics(*printer);
-        m_pView->DrawReport(graphics, area);
+        m_pReport->DrawReport(graphics, area);
     } else {
-        m_pView->DrawReport(*dc, area);
+        m_pReport->DrawReport(*dc, area);
     }
     return true;
 }

@@ -1,15 +1,15 @@
 // The printout of the configuration report: always exactly one page, drawn
-// by the view over the printable area of the paper, for the printer and for
-// the preview alike. It does not lay out the report itself.
+// by CReportPrinter over the printable area of the paper, for the printer
+// and for the preview alike. It does not lay out the report itself.
 #pragma once
 
 #include <wx/print.h>
 
-class CQVXConfigurationView;
+class CReportPrinter;
 
 class CQVXPrintout : public wxPrintout {
 public:
-    explicit CQVXPrintout(CQVXConfigurationView* view);
+    explicit CQVXPrintout(CReportPrinter* report);
 
     // One page, whatever range the user chose.
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override;
@@ -25,5 +25,5 @@ public:
     static wxRect PrintableArea(const wxSize& device, const wxSize& paperMM);
 
 private:
-    CQVXConfigurationView* m_pView;
+    CReportPrinter* m_pReport;
 };

@@ -206,11 +206,11 @@ TEST_F(TraceAndTrendsTest, TrendsSampleEachMonitoringPassOfTheShownModule)
     ASSERT_NE(trends, nullptr);
     // With no samples yet, the shortest span shows what comes.
     EXPECT_EQ(trends->Span(), 0);
-    ASSERT_TRUE(View()->m_pageHart->m_plvSheet->SetActivePage(0));
-    View()->OnMonitor();
+    ASSERT_TRUE(View()->Pages().m_pageHart->m_plvSheet->SetActivePage(0));
+    View()->Engine().OnMonitor();
     const auto& samples = trends->History().Samples(1);
     ASSERT_TRUE(RunEventsUntil([&] { return samples.size() >= 2; }, 20000));
-    View()->OnStop();
+    View()->Engine().OnStop();
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 5000));
     EXPECT_TRUE(trends->History().Samples(2).empty());
     EXPECT_EQ(trends->ShownPLV(), 1);
@@ -316,7 +316,7 @@ TEST_F(TraceAndTrendsPictures, TrendsAfterMonitoring)
     StartAndUpload();
     CTrendsWindow* trends = OpenTrends();
     ASSERT_NE(trends, nullptr);
-    View()->OnMonitor();
+    View()->Engine().OnMonitor();
     RunEventsFor(ms);
     // More than a minute of samples widened the span the window opened on.
     if (ms > 65000) {
@@ -327,7 +327,7 @@ TEST_F(TraceAndTrendsPictures, TrendsAfterMonitoring)
     Capture(trends, m_dir + "/trends-1-minute.png");
     trends->SetSpan(1);
     Capture(trends, m_dir + "/trends-10-minutes.png");
-    View()->OnStop();
+    View()->Engine().OnStop();
     ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 5000));
 }
 

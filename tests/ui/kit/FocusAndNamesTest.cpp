@@ -90,7 +90,7 @@ TEST_F(FocusAndNames, TabInTheMainWindowPassesTheStatusAndChannelFieldsBy)
     BecomeIdle();
     Frame()->Show();
     RunEventsFor(100);
-    CPageHart* hart = View()->m_pageHart;
+    CPageHart* hart = View()->Pages().m_pageHart;
     const std::vector<GtkWidget*> walk = TabWalk(Frame());
     // The tag is the form's one field to type into.
     wxWindow* tag = FindControl(View()->GetForm(), IDC_TAG);
@@ -106,13 +106,13 @@ TEST_F(FocusAndNames, TabInTheMainWindowPassesTheStatusAndChannelFieldsBy)
     for (wxWindow* child : View()->GetForm()->GetChildren()) {
         if (!child->CanAcceptFocusFromKeyboard())
             continue;
-        EXPECT_TRUE(child == tag || child == View()->m_sheet)
+        EXPECT_TRUE(child == tag || child == View()->Pages().m_sheet)
             << wxString(child->GetClassInfo()->GetClassName()) << " " << child->GetId();
     }
     const auto at = std::find(walk.begin(), walk.end(), tag->GetHandle());
     ASSERT_NE(at, walk.end());
     ASSERT_NE(at + 1, walk.end());
-    EXPECT_EQ(*(at + 1), View()->m_sheet->GetHandle());
+    EXPECT_EQ(*(at + 1), View()->Pages().m_sheet->GetHandle());
 }
 
 // The COM port dialog: the arrows beside the number are no Tab stop of
@@ -139,9 +139,9 @@ TEST_F(FocusAndNames, ControlsWithoutTextOfTheirOwnAreNamedByTheirLabelsAndToolb
     ASSERT_TRUE(Start());
     BecomeIdle();
     wxWindow* form = View()->GetForm();
-    CPageHart* hart = View()->m_pageHart;
-    ASSERT_TRUE(View()->m_sheet->SetActivePage(2));
-    wxWindow* modbus = View()->m_pageModbus;
+    CPageHart* hart = View()->Pages().m_pageHart;
+    ASSERT_TRUE(View()->Pages().m_sheet->SetActivePage(2));
+    wxWindow* modbus = View()->Pages().m_pageModbus;
     const struct {
         wxWindow* control;
         const char* name;

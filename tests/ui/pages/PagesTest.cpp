@@ -35,9 +35,9 @@ protected:
         ASSERT_TRUE(Start());
         BecomeIdle();
         view = View();
-        hart = view->m_pageHart;
-        alarms = view->m_pageAlarms;
-        modbus = view->m_pageModbus;
+        hart = view->Pages().m_pageHart;
+        alarms = view->Pages().m_pageAlarms;
+        modbus = view->Pages().m_pageModbus;
         m_previousPlayer = SetWavePlayer([this](int wave) { sounds.push_back(wave); });
     }
 
@@ -47,11 +47,11 @@ protected:
         RunningProgram::TearDown();
     }
 
-    CPropertyPage* Page(int index) const { return view->m_sheet->GetPropertyPage(index); }
+    CPropertyPage* Page(int index) const { return view->Pages().m_sheet->GetPropertyPage(index); }
 
     CPropertyPage* Show(int index)
     {
-        EXPECT_TRUE(view->m_sheet->SetActivePage(index));
+        EXPECT_TRUE(view->Pages().m_sheet->SetActivePage(index));
         return Page(index);
     }
 
@@ -113,7 +113,7 @@ TEST_F(PagesTest, LeavingAFieldChecksItsRangeWithItsMessageSoundAndFocus)
         sounds.clear();
         edit->ChangeValue(c.typed);
         // The user went on to the tab strip.
-        view->m_sheet->SetFocus();
+        view->Pages().m_sheet->SetFocus();
         LoseFocus(edit);
         RunEventsFor(50);
 
@@ -152,7 +152,7 @@ TEST_F(PagesTest, CheckOfAFieldLeftForAnotherPageBringsItsPageBack)
     LoseFocus(edit);
     RunEventsFor(50);
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Alarm delay must be within the range 0-120 seconds"});
-    EXPECT_EQ(view->m_sheet->GetActivePage(), alarms);
+    EXPECT_EQ(view->Pages().m_sheet->GetActivePage(), alarms);
     EXPECT_EQ(wxWindow::FindFocus(), edit);
     EXPECT_EQ(edit->GetValue(), "120");
 }
@@ -407,7 +407,7 @@ TEST_F(PagesTest, ChannelFieldsOnlyDisplay)
 
 TEST_F(PagesTest, WhileBusyOnlyThePLVTabsOfTheHartPageStayUsable)
 {
-    view->m_nOperation = OP_MONITOR;
+    view->Engine().m_nOperation = OP_MONITOR;
     Show(kHart);
     hart->RefreshHartPage();
     for (int id : {IDC_RETRIES, IDC_PLV1_ENABLED, IDC_PLV2_ENABLED})
@@ -420,7 +420,7 @@ TEST_F(PagesTest, WhileBusyOnlyThePLVTabsOfTheHartPageStayUsable)
     EXPECT_FALSE(Show(kAlarms)->IsEnabled());
     EXPECT_FALSE(Show(kModbus)->IsEnabled());
 
-    view->m_nOperation = OP_IDLE;
+    view->Engine().m_nOperation = OP_IDLE;
     EXPECT_TRUE(Show(kAlarms)->IsEnabled());
     Show(kHart);
     EXPECT_TRUE(hart->GetDlgItem(IDC_RETRIES)->IsEnabled());

@@ -80,7 +80,7 @@ protected:
     std::vector<DrawnText> Draw(const wxRect& area = kSheet)
     {
         RecordingDC dc(wxSize(area.GetRight() + 1, area.GetBottom() + 1));
-        View()->DrawReport(dc, area);
+        View()->Report().DrawReport(dc, area);
         return dc.texts;
     }
 
@@ -285,7 +285,7 @@ TEST_F(ReportTest, SheetStretchesOverTheAreaWithIndependentScales)
     StartIdle();
     const wxRect area(50, 20, 450, 2400);
     RecordingDC dc(wxSize(600, 2500));
-    View()->DrawReport(dc, area);
+    View()->Report().DrawReport(dc, area);
     EXPECT_EQ(TextAt(dc.texts, 50 + 10, 20 + 200), "TARNWELL - QVX Configuration");
     EXPECT_EQ(TextAt(dc.texts, 50 + 180, 20 + 1460), "0.000000");
     EXPECT_EQ(dc.clip, area);
@@ -300,7 +300,7 @@ TEST_F(ReportTest, SheetStretchesOverTheAreaWithIndependentScales)
 TEST_F(ReportTest, PrintoutHasOnePageOverThePaperInsideItsMargins)
 {
     StartIdle();
-    CQVXPrintout printout(View());
+    CQVXPrintout printout(&View()->Report());
     int from = 0, to = 0, first = 0, last = 0;
     printout.GetPageInfo(&first, &last, &from, &to);
     EXPECT_EQ(std::vector<int>({first, last, from, to}), std::vector<int>({1, 1, 1, 1}));
@@ -322,7 +322,7 @@ TEST_F(ReportTest, LongFileNameIsCutAtTheSheetsRightEdgeAndDoesNotWrap)
     image.SetRGB(wxRect(0, 0, 1000, 1200), 255, 255, 255);
     {
         wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(image));
-        View()->DrawReport(dc, kSheet);
+        View()->Report().DrawReport(dc, kSheet);
     }
     const auto inked = [&](int x0, int x1, int y0, int y1) {
         for (int y = y0; y < y1; ++y)
@@ -500,7 +500,7 @@ class ReportPreviewTest : public ReportTest {
 protected:
     CQVXPreviewFrame* Open()
     {
-        auto* frame = dynamic_cast<CQVXPreviewFrame*>(View()->PreviewReport());
+        auto* frame = dynamic_cast<CQVXPreviewFrame*>(View()->Report().PreviewReport());
         EXPECT_NE(frame, nullptr);
         if (frame) {
             EXPECT_TRUE(RunEventsUntil([frame] { return frame->GetStatusBar()->GetStatusText() == "Page 1 of 1"; }));

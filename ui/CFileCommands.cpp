@@ -1,22 +1,24 @@
-// Members of CQVXConfigurationView: the file commands New, Open, Save and
-// Save As on the program's one record, and the framework's question before
-// a modified record is closed or replaced.
-#include "ui/CQVXConfigurationView.h"
+#include "ui/CFileCommands.h"
 
+#include "config/CQVXConfigurationDoc.h"
 #include "config/DataFolder.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 #include "ui/kit/CFileDialog.h"
 #include "ui/kit/MessageBoxes.h"
 
+#include "ui/CConfigurationPages.h"
+#include "ui/CWindowEngine.h"
+
+#include <wx/docview.h>
 #include <wx/filename.h>
 
-void CQVXConfigurationView::OnFileCommand(wxCommandEvent& event)
+void CFileCommands::RunCommand(int command)
 {
-    // The file commands work on the one record in place. They are taken
-    // here so that the document manager's own versions, which would close
-    // this view and make a new one, never run.
-    switch (event.GetId()) {
+    // The file commands work on the one record in place. The view takes
+    // them so that the document manager's own versions, which would close
+    // it and make a new one, never run.
+    switch (command) {
     case ID_FILE_NEW: OnFileNew(); break;
     case ID_FILE_OPEN: OnFileOpen(); break;
     case ID_FILE_SAVE: OnFileSave(); break;
@@ -25,21 +27,21 @@ void CQVXConfigurationView::OnFileCommand(wxCommandEvent& event)
     }
 }
 
-void CQVXConfigurationView::OnFileNew()
+void CFileCommands::OnFileNew()
 {
     if (AfxMessageBox(IDS_CONFIRM_NEW, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     if (!SaveModified())
         return;
-    CQVXConfigurationDoc* doc = GetDocument();
+    CQVXConfigurationDoc* doc = m_pDoc;
     doc->SetDefaults();
     // Not a file yet: the recent-file list gets it once it is saved.
     doc->SetPathName(DefaultConfigFile(), false);
     RecordReplaced();
-    UpdateStatusDisplay();
+    m_engine.UpdateStatusDisplay();
 }
 
-void CQVXConfigurationView::OnFileOpen()
+void CFileCommands::OnFileOpen()
 {
     if (AfxMessageBox(IDS_CONFIRM_OPEN, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
@@ -49,7 +51,7 @@ void CQVXConfigurationView::OnFileOpen()
     CFileDialog dialog(CFileDialog::Open, ResString(IDS_CFG_PATTERN), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
-    CQVXConfigurationDoc* doc = GetDocument();
+    CQVXConfigurationDoc* doc = m_pDoc;
     // The path is set first, so it stays the chosen file even when the read
     // fails; the record is not reset, and whatever the read put into it is
     // shown (a failure has been reported by the read).
@@ -59,28 +61,28 @@ void CQVXConfigurationView::OnFileOpen()
     doc->UpdateAllViews();
 }
 
-void CQVXConfigurationView::OnFileSave()
+void CFileCommands::OnFileSave()
 {
     CreateDataFolders();
-    CQVXConfigurationDoc* doc = GetDocument();
+    CQVXConfigurationDoc* doc = m_pDoc;
     if (!doc->GetPathName().empty()) {
-        PagesToRecord();
+        m_pages.PagesToRecord();
         SaveTo(doc->GetPathName());
         return;
     }
     CFileDialog dialog(CFileDialog::Save, ResString(IDS_CFG_PATTERN), DataFolder());
     if (dialog.DoModal() != IDOK)
         return;
-    PagesToRecord();
+    m_pages.PagesToRecord();
     SaveTo(dialog.GetPathName());
 }
 
-void CQVXConfigurationView::OnFileSaveAs()
+void CFileCommands::OnFileSaveAs()
 {
     CreateDataFolders();
     // The dialog offers the document's own name, in its own folder once it
     // has one, so that a copy beside it takes a small edit of the name.
-    CQVXConfigurationDoc* doc = GetDocument();
+    CQVXConfigurationDoc* doc = m_pDoc;
     wxFileName offered(doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName());
     if (!offered.HasExt())
         offered.SetExt(ResString(IDS_CFG_EXTENSION));
@@ -88,24 +90,24 @@ void CQVXConfigurationView::OnFileSaveAs()
     CFileDialog dialog(CFileDialog::Save, offered.GetFullName(), folder);
     if (dialog.DoModal() != IDOK)
         return;
-    PagesToRecord();
+    m_pages.PagesToRecord();
     SaveTo(dialog.GetPathName());
 }
 
-void CQVXConfigurationView::SaveTo(const wxString& path)
+void CFileCommands::SaveTo(const wxString& path)
 {
     // The record takes the chosen name even when the write fails; the
     // recent-file list only a file that was written.
-    CQVXConfigurationDoc* doc = GetDocument();
+    CQVXConfigurationDoc* doc = m_pDoc;
     doc->SetPathName(path, false);
     if (doc->DoSaveDocument(doc->GetPathName()))
-        GetDocumentManager()->AddFileToHistory(doc->GetPathName());
+        doc->GetDocumentManager()->AddFileToHistory(doc->GetPathName());
 }
 
-bool CQVXConfigurationView::SaveModified()
+bool CFileCommands::SaveModified()
 {
-    CQVXConfigurationDoc* doc = GetDocument();
-    if (m_bChangesDismissed || (!doc->IsModified() && !PagesDiffer()))
+    CQVXConfigurationDoc* doc = m_pDoc;
+    if (m_bChangesDismissed || (!doc->IsModified() && !m_pages.PagesDiffer()))
         return true;
     const wxString name = doc->GetPathName().empty() ? doc->GetTitle() : wxFileName(doc->GetPathName()).GetFullName();
     switch (AfxMessageBox(FormatResString(IDS_ASK_TO_SAVE, name), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
@@ -114,8 +116,8 @@ bool CQVXConfigurationView::SaveModified()
     case IDYES:
         // The changes asked about are the pages' too, so they go in first,
         // as Save takes them.
-        if (IsIdle())
-            PagesToRecord();
+        if (m_engine.IsIdle())
+            m_pages.PagesToRecord();
         return DoFileSave();
     default:
         m_bChangesDismissed = true;
@@ -123,15 +125,10 @@ bool CQVXConfigurationView::SaveModified()
     }
 }
 
-void CQVXConfigurationView::RecordReplaced()
-{
-    m_bChangesDismissed = false;
-}
-
-bool CQVXConfigurationView::DoFileSave()
+bool CFileCommands::DoFileSave()
 {
     // The record as it is: neither the pages nor the range check.
-    CQVXConfigurationDoc* doc = GetDocument();
+    CQVXConfigurationDoc* doc = m_pDoc;
     if (!doc->GetPathName().empty())
         return doc->DoSaveDocument(doc->GetPathName());
     wxFileName initial(doc->GetTitle());

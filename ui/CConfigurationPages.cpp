@@ -1,12 +1,12 @@
-// Members of CQVXConfigurationView: the transfers between the configuration
-// pages, the record and the status panel, and the record's range check.
-#include "ui/CQVXConfigurationView.h"
+#include "ui/CConfigurationPages.h"
 
+#include "engine/COperationEngine.h"
 #include "engine/RecordCheck.h"
-#include "engine/StatusTexts.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "ui/CStatusPanel.h"
 #include "ui/kit/MessageBoxes.h"
+#include "ui/kit/TemplateBuilder.h"
 #include "ui/pages/CPageAlarms.h"
 #include "ui/pages/CPageHart.h"
 #include "ui/pages/CPageModbus.h"
@@ -15,9 +15,7 @@
 
 #include <wx/textctrl.h>
 
-#include <chrono>
-#include <ctime>
-#include <locale.h>
+#include <algorithm>
 
 namespace {
 
@@ -50,39 +48,100 @@ char TagByte(wxUniChar c)
     return c.GetValue() < 256 ? static_cast<char>(c.GetValue()) : '?';
 }
 
-// Channel field k of a PLV page gets the engine's text for channel k, or
-// nothing while the engine holds no complete set of that module's values.
-void FillChannels(const CQVXConfigurationView& view, CPropertyPage* page, int plv, bool valid)
+}  // namespace
+
+void CConfigurationPages::Create(wxWindow* form, CQVXConfigurationDoc* doc)
+{
+    m_pForm = form;
+    m_pDoc = doc;
+    // Hidden until the initial update places it over the placeholder.
+    wxWindow* placeholder = FindControl(form, IDC_SHEET_PLACEHOLDER);
+    m_sheet = new CPropertySheet(form, placeholder ? placeholder->GetPosition() : wxDefaultPosition,
+                                 placeholder ? placeholder->GetSize() : wxDefaultSize);
+    m_sheet->Hide();
+    m_pageHart = new CPageHart(this);
+    m_pageAlarms = new CPageAlarms(this);
+    m_pageModbus = new CPageModbus(this);
+    m_sheet->AddPage(m_pageHart);
+    m_sheet->AddPage(m_pageAlarms);
+    m_sheet->AddPage(m_pageModbus);
+    // The first page shows with the sheet, so it is made now.
+    m_sheet->SetActivePage(0);
+}
+
+void CConfigurationPages::Place()
+{
+    // The sheet covers the placeholder's rectangle, grown by the room the
+    // form has beyond its template; the status panel keeps its place.
+    wxWindow* placeholder = m_pForm ? FindControl(m_pForm, IDC_SHEET_PLACEHOLDER) : nullptr;
+    if (!m_sheet || !placeholder)
+        return;
+    const wxSize room = m_pForm->GetSize() - TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM));
+    const wxSize extra(std::max(0, room.x), std::max(0, room.y));
+    const wxRect place = placeholder->GetRect();
+    m_sheet->SetSize(place.x, place.y, place.width + extra.x, place.height + extra.y);
+    if (m_pageHart)
+        m_pageHart->StretchBy(extra);
+}
+
+void CConfigurationPages::Show()
+{
+    if (m_sheet)
+        m_sheet->Show();
+}
+
+void CConfigurationPages::Forget()
+{
+    m_pForm = nullptr;
+    m_sheet = nullptr;
+    m_pageHart = nullptr;
+    m_pageAlarms = nullptr;
+    m_pageModbus = nullptr;
+}
+
+bool CConfigurationPages::IsIdle() const
+{
+    return m_engine.IsIdle();
+}
+
+void CConfigurationPages::PlayWarningSound()
+{
+    m_panel.PlayWarningSound();
+}
+
+int CConfigurationPages::SelectedPLVPage() const
+{
+    return m_pageHart ? m_pageHart->SelectedPLV() : 0;
+}
+
+void CConfigurationPages::FillChannels(CPropertyPage* page, int plv, bool valid) const
 {
     if (!page)
         return;
     for (int k = 0; k < PLV_CHANNELS; ++k)
         if (auto* field = dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))) {
-            const wxString text = valid ? ToNativeLineEnds(view.ChannelText(plv, k)) : wxString();
+            const wxString text = valid ? ToNativeLineEnds(m_engine.ChannelText(plv, k)) : wxString();
             if (field->GetValue() != text)
                 field->ChangeValue(text);
         }
 }
 
-// The showing page's enable rules, then its controls from its members. The
-// other pages load theirs when they are next shown.
-void RefreshShowingPage(CQVXConfigurationView& view)
+void CConfigurationPages::RefreshShowingPage()
 {
-    CPropertyPage* page = view.m_sheet ? view.m_sheet->GetActivePage() : nullptr;
+    // The other pages load theirs when they are next shown.
+    CPropertyPage* page = m_sheet ? m_sheet->GetActivePage() : nullptr;
     if (!page)
         return;
-    if (page == view.m_pageHart)
-        view.m_pageHart->RefreshHartPage();
-    else if (page == view.m_pageAlarms)
-        view.m_pageAlarms->EnableIfIdle();
-    else if (page == view.m_pageModbus)
-        view.m_pageModbus->EnableIfIdle();
+    if (page == m_pageHart)
+        m_pageHart->RefreshHartPage();
+    else if (page == m_pageAlarms)
+        m_pageAlarms->EnableIfIdle();
+    else if (page == m_pageModbus)
+        m_pageModbus->EnableIfIdle();
     page->UpdateData(false);
 }
 
-}  // namespace
-
-bool CQVXConfigurationView::PagesToRecord()
+bool CConfigurationPages::PagesToRecord()
 {
     if (!m_sheet)
         return true;
@@ -94,17 +153,17 @@ bool CQVXConfigurationView::PagesToRecord()
     bool taken = true;
     if (CPropertyPage* page = m_sheet->GetActivePage())
         taken = page->CheckFields() && page->UpdateData(true);
-    taken = UpdateData(true) && taken;
+    taken = m_panel.UpdateData(true) && taken;
     PageMembersToRecord();
     CheckRecord();
     return taken;
 }
 
-bool CQVXConfigurationView::PagesDiffer()
+bool CConfigurationPages::PagesDiffer()
 {
     if (!m_sheet)
         return false;
-    CQVXConfigurationDoc* doc = GetDocument();
+    CQVXConfigurationDoc* doc = m_pDoc;
     const CQVXConfigurationDoc::FileImage held = doc->GetFileImage();
     // A text that does not convert is a change too.
     const bool differ = !TakePagesQuietly() || doc->GetFileImage() != doc->CleanImage();
@@ -112,9 +171,9 @@ bool CQVXConfigurationView::PagesDiffer()
     return differ;
 }
 
-CQVXConfigurationRecord CQVXConfigurationView::PagesAsShown()
+CQVXConfigurationRecord CConfigurationPages::PagesAsShown()
 {
-    CQVXConfigurationDoc* doc = GetDocument();
+    CQVXConfigurationDoc* doc = m_pDoc;
     const CQVXConfigurationDoc::FileImage held = doc->GetFileImage();
     TakePagesQuietly();
     const CQVXConfigurationRecord shown = *doc;
@@ -122,7 +181,7 @@ CQVXConfigurationRecord CQVXConfigurationView::PagesAsShown()
     return shown;
 }
 
-bool CQVXConfigurationView::TakePagesQuietly()
+bool CConfigurationPages::TakePagesQuietly()
 {
     if (!m_sheet)
         return true;
@@ -131,21 +190,21 @@ bool CQVXConfigurationView::TakePagesQuietly()
         CQuietExchange quiet;
         if (CPropertyPage* page = m_sheet->GetActivePage())
             converted = page->UpdateData(true);
-        converted = UpdateData(true) && converted;
+        converted = m_panel.UpdateData(true) && converted;
     }
     PageMembersToRecord();
     return converted;
 }
 
-void CQVXConfigurationView::PageMembersToRecord()
+void CConfigurationPages::PageMembersToRecord()
 {
-    CQVXConfigurationDoc* doc = GetDocument();
+    CQVXConfigurationDoc* doc = m_pDoc;
 
     // The box keeps the blank-padded tag until the next display refresh.
-    m_strTag += wxString(' ', 9);
-    m_strTag.Truncate(8);
+    m_panel.m_strTag += wxString(' ', 9);
+    m_panel.m_strTag.Truncate(8);
     for (int i = 0; i < 8; ++i)
-        doc->m_szTag[i] = TagByte(m_strTag[i]);
+        doc->m_szTag[i] = TagByte(m_panel.m_strTag[i]);
     doc->m_szTag[8] = 0;
 
     doc->m_bPLV1Disabled = m_pageHart->m_bPLV1Enabled ? 0 : 1;
@@ -170,46 +229,29 @@ void CQVXConfigurationView::PageMembersToRecord()
     doc->m_fPresetValue = modbus.m_fPreset;
 }
 
-void CQVXConfigurationView::UpdateStatusDisplay()
-{
-    const CQVXConfigurationDoc* doc = GetDocument();
-    m_strDeviceInfo = DeviceInfoText(*doc);
-    m_strTag = PanelTagText(doc->m_szTag);
-
-    // The engine's words for the last status it read.
-    m_strDeviceStatus.clear();
-    m_strPLV1Status.clear();
-    m_strPLV2Status.clear();
-    if (m_bStatusValid)
-        ComposeStatusTexts();
-
-    RecordToPages();
-    LogMonitorCycle();
-}
-
-void CQVXConfigurationView::PageCreated(CPropertyPage* page)
+void CConfigurationPages::PageCreated(CPropertyPage* page)
 {
     if (!m_pageHart || (page != m_pageHart->m_pagePLV1 && page != m_pageHart->m_pagePLV2))
         return;
-    const CQVXConfigurationDoc* doc = GetDocument();
+    const CQVXConfigurationDoc* doc = m_pDoc;
     if (page == m_pageHart->m_pagePLV1)
-        FillChannels(*this, page, 1, m_bPLV1ValuesValid && doc->m_bPLV1Disabled == 0);
+        FillChannels(page, 1, m_engine.m_bPLV1ValuesValid && doc->m_bPLV1Disabled == 0);
     else
-        FillChannels(*this, page, 2, m_bPLV2ValuesValid && doc->m_bPLV2Disabled == 0);
+        FillChannels(page, 2, m_engine.m_bPLV2ValuesValid && doc->m_bPLV2Disabled == 0);
     m_pageHart->RefreshHartPage();
 }
 
-void CQVXConfigurationView::RecordToPages()
+void CConfigurationPages::RecordToPages()
 {
     if (!m_sheet)
         return;
-    const CQVXConfigurationDoc* doc = GetDocument();
+    const CQVXConfigurationDoc* doc = m_pDoc;
 
     m_pageHart->m_nRetries = doc->m_nHartRetries;
     m_pageHart->m_bPLV1Enabled = doc->m_bPLV1Disabled == 0 ? 1 : 0;
     m_pageHart->m_bPLV2Enabled = doc->m_bPLV2Disabled == 0 ? 1 : 0;
-    FillChannels(*this, m_pageHart->m_pagePLV1, 1, m_bPLV1ValuesValid && doc->m_bPLV1Disabled == 0);
-    FillChannels(*this, m_pageHart->m_pagePLV2, 2, m_bPLV2ValuesValid && doc->m_bPLV2Disabled == 0);
+    FillChannels(m_pageHart->m_pagePLV1, 1, m_engine.m_bPLV1ValuesValid && doc->m_bPLV1Disabled == 0);
+    FillChannels(m_pageHart->m_pagePLV2, 2, m_engine.m_bPLV2ValuesValid && doc->m_bPLV2Disabled == 0);
 
     CPageAlarms& alarms = *m_pageAlarms;
     alarms.m_bFailSafe1 = (doc->m_nAlarm1Mode & ALARM_FAIL_SAFE) ? 1 : 0;
@@ -228,16 +270,16 @@ void CQVXConfigurationView::RecordToPages()
     modbus.m_nFailResponseRadio = doc->m_nFailResponse;
     modbus.m_fPreset = doc->m_fPresetValue;
 
-    UpdateData(false);
-    RefreshShowingPage(*this);
+    m_panel.UpdateData(false);
+    RefreshShowingPage();
 }
 
-void CQVXConfigurationView::CheckRecord()
+void CConfigurationPages::CheckRecord()
 {
     // Each box is closed before the next check runs. Unlike the pages'
     // checks these come without the warning sound; the baud rate is put
     // right silently, and the page's list keeps the index it shows.
-    CorrectRecord(*GetDocument(), [this](CheckedField field, const wxString& message) {
+    CorrectRecord(*m_pDoc, [this](CheckedField field, const wxString& message) {
         if (!message.empty())
             AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
         if (field == CheckedField::Alarm1Delay && m_pageAlarms)
@@ -248,6 +290,6 @@ void CQVXConfigurationView::CheckRecord()
             m_pageModbus->m_nAddress = 1;
     });
 
-    RefreshShowingPage(*this);
-    UpdateData(false);
+    RefreshShowingPage();
+    m_panel.UpdateData(false);
 }

@@ -1,20 +1,21 @@
-// Members of CQVXConfigurationView: the one-page configuration report, drawn
-// by DrawReport for the printer, the preview and the PDF alike, and the
-// Print, Print Preview and PDF commands around it.
-#include "ui/CQVXConfigurationView.h"
+#include "ui/CReportPrinter.h"
 
+#include "config/CQVXConfigurationDoc.h"
+#include "engine/COperationEngine.h"
 #include "link/ContextWait.h"
 #include "platform/ReplaceFile.h"
 #include "report/CairoSheet.h"
 #include "report/ConfigurationReport.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "ui/CConfigurationPages.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/report/CQVXPreviewFrame.h"
 #include "ui/report/CQVXPrintPreview.h"
 #include "ui/report/CQVXPrintout.h"
 
 #include <wx/app.h>
+#include <wx/docview.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 #include <wx/log.h>
@@ -160,38 +161,38 @@ bool PrinterAvailable(const wxString& name)
 
 }  // namespace
 
-void CQVXConfigurationView::DrawReport(wxDC& dc, const wxRect& area)
+wxString CReportPrinter::Title() const
+{
+    return m_pDoc->GetUserReadableName();
+}
+
+void CReportPrinter::DrawReport(wxDC& dc, const wxRect& area)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const std::vector<ReportText> texts = ComposeReport(*GetDocument(), GetDocument()->GetUserReadableName(), local);
+    const std::vector<ReportText> texts = ComposeReport(*m_pDoc, Title(), local);
     SheetWriter sheet(dc, area);
     for (const ReportText& text : texts)
         sheet.Text(text.font, text.x, text.y, text.text);
 }
 
-wxPrintout* CQVXConfigurationView::OnCreatePrintout()
+wxPrintout* CReportPrinter::CreatePrintout()
 {
     return new CQVXPrintout(this);
 }
 
-void CQVXConfigurationView::OnFilePrint(wxCommandEvent&)
-{
-    PrintReport(true);
-}
-
-bool CQVXConfigurationView::PrintReport(bool prompt, const wxString& printerName)
+bool CReportPrinter::PrintReport(bool prompt, const wxString& printerName)
 {
     // Once, before the print dialog: the boxes of the transfer come up here
     // rather than from inside GTK's printing. While an operation runs the
     // record is printed as it stands: the operation owns it.
-    if (IsIdle())
-        PagesToRecord();
+    if (m_engine.IsIdle())
+        m_pages.PagesToRecord();
 
     // The printer and paper chosen last (Print Setup, the print dialog)
     // stay for the next print of the session.
-    wxPageSetupDialogData& setup = GetDocumentManager()->GetPageSetupDialogData();
+    wxPageSetupDialogData& setup = m_pDoc->GetDocumentManager()->GetPageSetupDialogData();
     wxPrintDialogData data(setup.GetPrintData());
     if (!printerName.empty())
         data.GetPrintData().SetPrinterName(printerName);
@@ -206,7 +207,7 @@ bool CQVXConfigurationView::PrintReport(bool prompt, const wxString& printerName
         // GTK's errors would come in wx's own log window; the box below
         // says it instead.
         wxLogNull quiet;
-        printed = printer.Print(GetFrame(), &printout, prompt);
+        printed = printer.Print(m_pFrame, &printout, prompt);
     }
     if (printed)
         setup.SetPrintData(printer.GetPrintDialogData().GetPrintData());
@@ -215,19 +216,14 @@ bool CQVXConfigurationView::PrintReport(bool prompt, const wxString& printerName
     return printed;
 }
 
-void CQVXConfigurationView::OnFilePrintPreview(wxCommandEvent&)
-{
-    PreviewReport();
-}
-
-wxFrame* CQVXConfigurationView::PreviewReport()
+wxFrame* CReportPrinter::PreviewReport()
 {
     // Once, before the page is drawn: the boxes of the transfer come up now,
     // not from the preview's drawing, which runs again on every zoom. While
     // an operation runs the record is shown as it stands.
-    if (IsIdle())
-        PagesToRecord();
-    wxPrintDialogData data(GetDocumentManager()->GetPageSetupDialogData().GetPrintData());
+    if (m_engine.IsIdle())
+        m_pages.PagesToRecord();
+    wxPrintDialogData data(m_pDoc->GetDocumentManager()->GetPageSetupDialogData().GetPrintData());
     auto* preview = new CQVXPrintPreview(new CQVXPrintout(this), &data);
     if (!preview->IsOk()) {
         delete preview;
@@ -241,9 +237,9 @@ wxFrame* CQVXConfigurationView::PreviewReport()
     return frame;
 }
 
-bool CQVXConfigurationView::WriteReportPdf(const wxString& path)
+bool CReportPrinter::WriteReportPdf(const wxString& path)
 {
-    PagesToRecord();
+    m_pages.PagesToRecord();
     // Written beside the file and renamed over it when complete: a failure
     // leaves neither half a PDF nor a lost old one.
     const int err = ReplaceFile(std::string(path.fn_str()), [this](int fd) { return RenderReportPdf(fd); });
@@ -253,7 +249,7 @@ bool CQVXConfigurationView::WriteReportPdf(const wxString& path)
     return err == 0;
 }
 
-int CQVXConfigurationView::RenderReportPdf(int fd)
+int CReportPrinter::RenderReportPdf(int fd)
 {
     // The paper of the user's locale, as GTK's "Print to File" takes it.
     GtkPaperSize* paper = gtk_paper_size_new(nullptr);
@@ -266,7 +262,7 @@ int CQVXConfigurationView::RenderReportPdf(int fd)
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const wxString name = GetDocument()->GetUserReadableName();
-    return ::RenderReportPdf(fd, ComposeReport(*GetDocument(), name, local), {width, height, paperMM.x, paperMM.y},
+    const wxString name = Title();
+    return ::RenderReportPdf(fd, ComposeReport(*m_pDoc, name, local), {width, height, paperMM.x, paperMM.y},
                              ResString(IDS_REPORT_TITLE) + ": " + name, ResString(IDS_APP_NAME));
 }
