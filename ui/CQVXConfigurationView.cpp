@@ -3,6 +3,7 @@
 #include "engine/Globals.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "res/Templates.h"
 #include "ui/CCommLamp.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"

@@ -115,20 +115,26 @@ TEST_F(FocusAndNames, TabInTheMainWindowPassesTheStatusAndChannelFieldsBy)
     EXPECT_EQ(*(at + 1), View()->m_sheet->GetHandle());
 }
 
-// The COM port dialog: the arrows beside the number are no Tab stop of
-// their own (the number takes the arrow keys).
-TEST_F(FocusAndNames, ComPortArrowsAreNoTabStop)
+// The COM port dialog: the number and its arrows are one spin button, one
+// Tab stop between nothing invisible, named by its label.
+TEST_F(FocusAndNames, ComPortNumberIsOneNamedTabStop)
 {
     DialogCOMPort dialog;
     dialog.m_nPort = 3;
     ModalScript script([&](wxDialog* shown) {
         RunEventsFor(100);
         const std::vector<GtkWidget*> walk = TabWalk(shown);
-        wxWindow* arrows = FindControl(shown, IDC_COM_PORT_SPIN);
-        ASSERT_NE(arrows, nullptr);
-        // Neither GTK's Tab nor wx's own navigation stops there.
-        EXPECT_FALSE(arrows->CanAcceptFocusFromKeyboard());
-        EXPECT_EQ(std::find(walk.begin(), walk.end(), arrows->GetHandle()), walk.end());
+        wxWindow* field = FindControl(shown, IDC_COM_PORT_EDIT);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(GTK_IS_SPIN_BUTTON(field->GetHandle()));
+        // The walk starts after the focus, wherever that is.
+        std::vector<GtkWidget*> stops = walk;
+        std::vector<GtkWidget*> expected = {field->GetHandle(), FindControl(shown, IDC_OK)->GetHandle()};
+        std::sort(stops.begin(), stops.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(stops, expected);
+        EXPECT_EQ(AccessibleName(field), "COM Port");
+        EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(field->GetHandle())), ATK_ROLE_SPIN_BUTTON);
         PressEscape(shown);
     });
     dialog.DoModal();

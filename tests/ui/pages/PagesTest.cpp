@@ -5,6 +5,7 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "res/Resource.h"
+#include "res/Templates.h"
 #include "ui/kit/CUpDownCtrl.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"

@@ -1,0 +1,44 @@
+// A number field with its arrows as one GTK spin button: the form a dialog
+// template's edit and its buddy up-down take on this desktop. What is typed
+// stays as typed until an arrow, an arrow key or the program moves the
+// number, so the window's data exchange refuses a number outside the range
+// with its own message, where GTK would put the nearest one in silently.
+#pragma once
+
+#include <wx/spinctrl.h>
+
+class CSpinField : public wxSpinCtrl {
+public:
+    CSpinField(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+
+    // The number the arrows move from and show.
+    void SetNumber(int value);
+    int GetNumber() const;
+    // The text as shown: typed, or written by the program, or the number.
+    wxString GetText() const;
+    // Shows text as it is; a number of the range becomes the number, any
+    // other text stays as typed would.
+    void SetText(const wxString& text);
+    // The range of the arrows; a text shown that lies in it becomes the number.
+    void SetRange(int minimum, int maximum);
+    // At most that many characters typed (0: no limit).
+    void SetMaxLength(int characters);
+    // True while the text shown is not yet the number: typed or written.
+    bool IsTyped() const { return m_typed; }
+
+    // What the arrows do: steps of one (up +1, down -1), or pages as
+    // Page Up and Page Down, starting from the text shown.
+    void Step(int direction);
+    void StepPage(int direction);
+
+    // A move starts: the text shown, typed or not, becomes what GTK reads.
+    void BeginMove() { m_typed = false; }
+
+    bool GTKOutput(wxString* text) const override;
+
+private:
+    void Move(int scroll);
+    void TakeTextInRange();
+
+    bool m_typed = false;
+};
