@@ -20,8 +20,7 @@ enum class ControlKind {
     Progress,
     Bitmap,       // static picture; image = bitmap resource
     Icon,         // static picture; image = icon resource
-    UpDown,       // arrow pair; its buddy is the control before it (after an edit
-                  // with CS_SETBUDDYINT the builder makes both one spin field)
+    UpDown,       // arrow pair; its buddy is the control before it
     TabArea,      // placeholder whose rectangle another window takes over
 };
 

@@ -131,7 +131,8 @@ constexpr ControlTemplate kModbusPage[] = {
     {K::GroupBox, -1, "Communications", 5, 5, 115, 125},
     {K::Label, -1, "MODBUS Address (Dec)", 15, 20, 79, 9},
     {K::Edit, IDC_MODBUS_ADDRESS, "", 15, 30, 30, 13, kNumberEdit},
-    // Not the edit's buddy: the page moves the address itself.
+    // Not the edit's buddy: the page moves the address itself. Built with
+    // the edit as one spin field.
     {K::UpDown, IDC_MODBUS_ADDRESS_SPIN, "Spin1", 50, 30, 42, 13, CS_HORZ},
     {K::Label, -1, "Baud Rate", 15, 60, 57, 9},
     {K::DropList, IDC_BAUD_RATE, "", 15, 70, 95, 86, CS_NONE, 0, kBaudRates},

@@ -18,6 +18,8 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <gtk/gtk.h>
+
 namespace {
 
 class UiActionTest : public RunningProgram {
@@ -232,6 +234,43 @@ TEST_F(UiActionTest, TabClickIsRefusedWhileThePresetDoesNotConvert)
     EXPECT_EQ(view->m_sheet->GetSelection(), 0);
     EXPECT_TRUE(view->m_pageHart->IsShownOnScreen());
     EXPECT_EQ(modbus->m_fPreset, 2.75f);
+}
+
+// The MODBUS address and its arrows are one spin button; a click on its
+// "+" or "-" moves the page's address by one within 1..247, from the
+// address the page holds.
+TEST_F(UiActionTest, AddressArrowsClickedMoveThePagesAddress)
+{
+    CQVXConfigurationView* view = View();
+    ASSERT_TRUE(view->m_sheet->SetActivePage(2));
+    CPageModbus* modbus = view->m_pageModbus;
+    auto* field = dynamic_cast<CSpinField*>(modbus->GetDlgItem(IDC_MODBUS_ADDRESS));
+    ASSERT_NE(field, nullptr);
+    RunEventsFor(200);
+    const wxRect rect = field->GetScreenRect();
+    // Right of the text "-" and then "+", each half of the rest.
+    GdkRectangle text{};
+    gtk_entry_get_text_area(GTK_ENTRY(field->GetHandle()), &text);
+    const int arrows = rect.width - (text.x + text.width);
+    const wxPoint minus(rect.x + text.x + text.width + arrows / 4, rect.y + rect.height / 2);
+    const wxPoint plus(rect.x + text.x + text.width + 3 * arrows / 4, rect.y + rect.height / 2);
+    struct Click {
+        int address;
+        wxPoint at;
+        int result;
+    };
+    const Click clicks[] = {{10, plus, 11}, {10, minus, 9}, {247, plus, 247}, {1, minus, 1}, {2, minus, 1}};
+    for (const Click& c : clicks) {
+        modbus->m_nAddress = static_cast<std::uint8_t>(c.address);
+        modbus->UpdateData(false);
+        m_input.MouseMove(c.at);
+        RunEventsFor(50);
+        m_input.MouseClick();
+        RunEventsFor(150);
+        EXPECT_EQ(modbus->m_nAddress, c.result) << c.address;
+        EXPECT_EQ(field->GetText(), std::to_string(c.result));
+    }
+    EXPECT_TRUE(m_boxes.boxes.empty());
 }
 
 }  // namespace

@@ -9,8 +9,34 @@ GtkSpinButton* SpinOf(const wxWindow* field)
     return GTK_SPIN_BUTTON(field->GetHandle());
 }
 
-// A press outside the entry's text is on one of the arrows.
-gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
+int DirectionOf(GtkScrollType scroll)
+{
+    switch (scroll) {
+    case GTK_SCROLL_STEP_UP:
+    case GTK_SCROLL_STEP_FORWARD:
+    case GTK_SCROLL_STEP_RIGHT:
+    case GTK_SCROLL_PAGE_UP:
+    case GTK_SCROLL_PAGE_FORWARD:
+    case GTK_SCROLL_PAGE_RIGHT:
+    case GTK_SCROLL_END: return +1;
+    case GTK_SCROLL_NONE:
+    case GTK_SCROLL_JUMP: return 0;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+void OnSpinChangeValue(GtkSpinButton* spin, GtkScrollType scroll, gpointer data)
+{
+    auto* field = static_cast<CSpinField*>(data);
+    if (!field->MayMove(DirectionOf(scroll)))
+        g_signal_stop_emission_by_name(spin, "change-value");
+}
+
+// A press outside the entry's text is on one of the arrows: "-" then "+"
+// at the right-hand end.
+gboolean OnSpinButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
 {
     GdkRectangle text{};
     gtk_entry_get_text_area(GTK_ENTRY(widget), &text);
@@ -24,24 +50,25 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
     }
     const int x = static_cast<int>(event->x_root) - originX;
     const int y = static_cast<int>(event->y_root) - originY;
-    const bool onText = x >= text.x && x < text.x + text.width && y >= text.y && y < text.y + text.height;
-    if (!onText)
-        static_cast<CSpinField*>(data)->BeginMove();
-    return FALSE;
+    if (x < text.x + text.width || y < 0 || y >= allocation.height)
+        return FALSE;
+    auto* field = static_cast<CSpinField*>(data);
+    // The second and third press of a double or triple click (which GTK
+    // steps on as well) go the way the first went.
+    if (event->type == GDK_BUTTON_PRESS) {
+        const int arrows = allocation.width - (text.x + text.width);
+        const int direction = x - (text.x + text.width) >= arrows / 2 ? +1 : -1;
+        field->m_vetoedPress = !field->MayMove(direction);
+    }
+    // Vetoed, GTK sees no press, so the number does not move.
+    return field->m_vetoedPress ? TRUE : FALSE;
 }
 
-void OnChangeValue(GtkSpinButton*, GtkScrollType, gpointer data)
+gboolean OnSpinScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
 {
-    static_cast<CSpinField*>(data)->BeginMove();
+    const int direction = event->direction == GDK_SCROLL_UP ? +1 : event->direction == GDK_SCROLL_DOWN ? -1 : 0;
+    return static_cast<CSpinField*>(data)->MayMove(direction) ? FALSE : TRUE;
 }
-
-gboolean OnScroll(GtkWidget*, GdkEventScroll*, gpointer data)
-{
-    static_cast<CSpinField*>(data)->BeginMove();
-    return FALSE;
-}
-
-}  // namespace
 
 CSpinField::CSpinField(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxSpinCtrl(parent, id, wxString(), pos, size, wxSP_ARROW_KEYS, 0, 100, 0)
@@ -49,9 +76,9 @@ CSpinField::CSpinField(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     GtkWidget* widget = GetHandle();
     // Keys (Up, Down, Page Up, Page Down) and the wheel move the number; so
     // does a press on an arrow. Each first takes the text typed as the number.
-    g_signal_connect(widget, "change-value", G_CALLBACK(OnChangeValue), this);
-    g_signal_connect(widget, "scroll-event", G_CALLBACK(OnScroll), this);
-    g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(widget, "change-value", G_CALLBACK(OnSpinChangeValue), this);
+    g_signal_connect(widget, "scroll-event", G_CALLBACK(OnSpinScroll), this);
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(OnSpinButtonPress), this);
     Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         // GTK writes the number itself as well: only a text that is not
         // the number is a typed one.
@@ -119,10 +146,25 @@ void CSpinField::StepPage(int direction)
     Move(direction > 0 ? GTK_SCROLL_PAGE_UP : GTK_SCROLL_PAGE_DOWN);
 }
 
+bool CSpinField::MayMove(int direction)
+{
+    if (direction == 0) {
+        BeginMove();
+        return true;
+    }
+    wxSpinEvent ask(direction > 0 ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, GetId());
+    ask.SetEventObject(this);
+    ask.SetPosition(GetNumber() + direction);
+    if (GetEventHandler()->ProcessEvent(ask) && !ask.IsAllowed())
+        return false;
+    BeginMove();
+    return true;
+}
+
 void CSpinField::Move(int scroll)
 {
-    // The keys' own signal: the text typed is taken first, as for a key.
-    BeginMove();
+    // The keys' own signal: asked first, then the text typed is taken, as
+    // for a key.
     g_signal_emit_by_name(GetHandle(), "change-value", static_cast<GtkScrollType>(scroll));
 }
 

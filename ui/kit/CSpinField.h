@@ -3,9 +3,13 @@
 // stays as typed until an arrow, an arrow key or the program moves the
 // number, so the window's data exchange refuses a number outside the range
 // with its own message, where GTK would put the nearest one in silently.
+// Before each move it sends wxEVT_SPIN_UP or wxEVT_SPIN_DOWN; a window that
+// moves the number itself vetoes it, and GTK then leaves the number alone.
 #pragma once
 
 #include <wx/spinctrl.h>
+
+#include <gtk/gtk.h>
 
 class CSpinField : public wxSpinCtrl {
 public:
@@ -38,7 +42,13 @@ public:
 
 private:
     void Move(int scroll);
+    // Asks the window before a move up (+1) or down (-1): false if vetoed.
+    bool MayMove(int direction);
+    friend void OnSpinChangeValue(GtkSpinButton*, GtkScrollType, gpointer);
+    friend gboolean OnSpinButtonPress(GtkWidget*, GdkEventButton*, gpointer);
+    friend gboolean OnSpinScroll(GtkWidget*, GdkEventScroll*, gpointer);
     void TakeTextInRange();
 
     bool m_typed = false;
+    bool m_vetoedPress = false;
 };

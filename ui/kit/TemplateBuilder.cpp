@@ -1,7 +1,6 @@
 #include "ui/kit/TemplateBuilder.h"
 
 #include "ui/kit/CSpinField.h"
-#include "ui/kit/CUpDownCtrl.h"
 #include "ui/kit/ResourceImages.h"
 #include "ui/kit/Accessibility.h"
 
@@ -46,7 +45,7 @@ long EditStyle(unsigned style)
 }
 
 // An edit that takes digits only swallows every other printable key.
-void AcceptDigitsOnly(wxTextCtrl* edit)
+void AcceptDigitsOnly(wxWindow* edit)
 {
     edit->Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
         const int key = event.GetUnicodeKey();
@@ -71,13 +70,15 @@ void AcceptUpperCaseOnly(wxTextCtrl* edit)
     });
 }
 
-// An edit followed by the up-down that writes its number into it is one
-// field on this desktop: GTK's spin button, in the edit's place and as wide
-// as the pair (or as the spin button needs), named and exchanged as the edit.
-bool IsBuddyPair(std::span<const ControlTemplate> lines, size_t index)
+// An edit followed by its up-down is one field on this desktop: GTK's spin
+// button, in the edit's place and as wide as the pair (or as the spin button
+// needs), named and exchanged as the edit. An up-down that writes its number
+// into the edit (CS_SETBUDDYINT) moves it as GTK does; any other only asks
+// its window, which moves the number itself.
+bool IsSpinPair(std::span<const ControlTemplate> lines, size_t index)
 {
     return lines[index].kind == ControlKind::Edit && index + 1 < lines.size() &&
-           lines[index + 1].kind == ControlKind::UpDown && (lines[index + 1].style & CS_SETBUDDYINT);
+           lines[index + 1].kind == ControlKind::UpDown;
 }
 
 wxWindow* CreateSpinField(wxWindow* parent, const ControlTemplate& edit, const ControlTemplate& arrows,
@@ -86,6 +87,8 @@ wxWindow* CreateSpinField(wxWindow* parent, const ControlTemplate& edit, const C
     const int right = std::max(edit.x + edit.cx, arrows.x + arrows.cx);
     const wxRect rect = units.ToPixels(edit.x, edit.y, right - edit.x, edit.cy);
     auto* field = new CSpinField(parent, WindowIdOf(edit.id), rect.GetPosition(), rect.GetSize());
+    if (edit.style & CS_NUMBER)
+        AcceptDigitsOnly(field);
     return field;
 }
 
@@ -336,7 +339,8 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
         return new wxStaticBitmap(parent, id, bitmap, pos, bitmap.IsOk() ? bitmap.GetDefaultSize() : size);
     }
     case ControlKind::UpDown:
-        return new CUpDownCtrl(parent, id, pos, size, (line.style & CS_HORZ) != 0);
+        // An up-down of its own, after no edit: GTK's arrows alone.
+        return new wxSpinButton(parent, id, pos, size, (line.style & CS_HORZ) ? wxSP_HORIZONTAL : wxSP_VERTICAL);
     case ControlKind::TabArea:
         return new wxPanel(parent, id, pos, size);
     }
@@ -482,7 +486,7 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
         const ControlTemplate& line = dialog.controls[index];
         if (line.kind == ControlKind::GroupBox)
             continue;
-        if (IsBuddyPair(dialog.controls, index)) {
+        if (IsSpinPair(dialog.controls, index)) {
             wxWindow* field = CreateSpinField(parent, line, dialog.controls[index + 1], units);
             UseCompactStyle(field);
             GrowToBestSize(field);

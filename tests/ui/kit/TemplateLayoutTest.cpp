@@ -58,9 +58,8 @@ void CheckLayout(const DialogTemplate& dialog, int points)
     std::vector<wxWindow*> built;
     for (size_t k = 0; k < dialog.controls.size(); ++k) {
         const ControlTemplate& line = dialog.controls[k];
-        // An up-down that writes into the edit before it is part of that
-        // edit's spin field.
-        if (line.kind == ControlKind::UpDown && (line.style & CS_SETBUDDYINT) && k > 0 &&
+        // An up-down after an edit is part of that edit's spin field.
+        if (line.kind == ControlKind::UpDown && k > 0 &&
             dialog.controls[k - 1].kind == ControlKind::Edit) {
             built.push_back(built.back());
             continue;
