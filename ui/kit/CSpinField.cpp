@@ -141,11 +141,6 @@ void CSpinField::Step(int direction)
     Move(direction > 0 ? GTK_SCROLL_STEP_UP : GTK_SCROLL_STEP_DOWN);
 }
 
-void CSpinField::StepPage(int direction)
-{
-    Move(direction > 0 ? GTK_SCROLL_PAGE_UP : GTK_SCROLL_PAGE_DOWN);
-}
-
 bool CSpinField::MayMove(int direction)
 {
     if (direction == 0) {

@@ -27,20 +27,15 @@ public:
     void SetRange(int minimum, int maximum);
     // At most that many characters typed (0: no limit).
     void SetMaxLength(int characters);
-    // True while the text shown is not yet the number: typed or written.
-    bool IsTyped() const { return m_typed; }
-
-    // What the arrows do: steps of one (up +1, down -1), or pages as
-    // Page Up and Page Down, starting from the text shown.
+    // What an arrow key does: a step up (+1) or down (-1) from the text
+    // shown, asked of the window first.
     void Step(int direction);
-    void StepPage(int direction);
-
-    // A move starts: the text shown, typed or not, becomes what GTK reads.
-    void BeginMove() { m_typed = false; }
 
     bool GTKOutput(wxString* text) const override;
 
 private:
+    // A move starts: the text shown, typed or not, becomes what GTK reads.
+    void BeginMove() { m_typed = false; }
     void Move(int scroll);
     // Asks the window before a move up (+1) or down (-1): false if vetoed.
     bool MayMove(int direction);
