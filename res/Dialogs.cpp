@@ -131,7 +131,8 @@ constexpr ControlTemplate kModbusPage[] = {
     {K::GroupBox, -1, "Communications", 5, 5, 115, 125},
     {K::Label, -1, "MODBUS Address (Dec)", 15, 20, 79, 9},
     {K::Edit, IDC_MODBUS_ADDRESS, "", 15, 30, 30, 13, kNumberEdit},
-    // Not the edit's buddy: the page moves the address itself.
+    // Not the edit's buddy: the page moves the address itself. Built with
+    // the edit as one spin field.
     {K::UpDown, IDC_MODBUS_ADDRESS_SPIN, "Spin1", 50, 30, 42, 13, CS_HORZ},
     {K::Label, -1, "Baud Rate", 15, 60, 57, 9},
     {K::DropList, IDC_BAUD_RATE, "", 15, 70, 95, 86, CS_NONE, 0, kBaudRates},
@@ -198,16 +199,17 @@ constexpr ControlTemplate kComPort[] = {
 };
 
 // The list follows the machine's ports; the COM number with Map makes an
-// entry of the ports folder for the chosen port.
+// entry of the ports folder for the chosen port. The buttons leave room
+// for the number's spin button, which is wider than the edit and its arrows.
 constexpr ControlTemplate kSerialPorts[] = {
     {K::ListView, IDC_PORTS_LIST, "", 7, 7, 546, 120},
     {K::Label, IDC_PORTS_FOLDER, "", 7, 131, 546, 10, CS_NOPREFIX},
     {K::Label, -1, "COM Port", 7, 150, 35, 10},
     {K::Edit, IDC_PORTS_COM_EDIT, "", 45, 148, 35, 14, CS_BORDER | CS_NUMBER | CS_AUTOHSCROLL},
     {K::UpDown, IDC_PORTS_COM_SPIN, "", 80, 148, 10, 14, CS_ALIGNRIGHT | CS_SETBUDDYINT | CS_ARROWKEYS},
-    {K::PushButton, IDC_PORTS_MAP, "&Map", 97, 148, 60, 14},
-    {K::PushButton, IDC_PORTS_UNMAP, "&Remove Mapping", 162, 148, 80, 14},
-    {K::PushButton, IDC_PORTS_ADD_NETWORK, "Add &Network Port…", 247, 148, 90, 14},
+    {K::PushButton, IDC_PORTS_MAP, "&Map", 115, 148, 60, 14},
+    {K::PushButton, IDC_PORTS_UNMAP, "&Remove Mapping", 180, 148, 80, 14},
+    {K::PushButton, IDC_PORTS_ADD_NETWORK, "Add &Network Port…", 265, 148, 90, 14},
     {K::DefPushButton, IDC_OK, "Close", 503, 148, 50, 14},
 };
 

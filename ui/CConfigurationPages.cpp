@@ -4,6 +4,7 @@
 #include "engine/RecordCheck.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "res/Templates.h"
 #include "ui/CStatusPanel.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/TemplateBuilder.h"

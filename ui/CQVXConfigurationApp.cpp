@@ -12,6 +12,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationView.h"
 #include "ui/HistoryCommands.h"
+#include "ui/ProgramResources.h"
 #include "ui/CQVXDocManager.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/kit/MessageBoxes.h"
@@ -141,6 +142,8 @@ CQVXConfigurationApp::CQVXConfigurationApp()
     // opens, which loads Mesa's software renderer, about 50 MB, for nothing.
     // The application object exists before GTK starts, so this is in time.
     g_setenv("GDK_GL", "disable", FALSE);
+    // The kit shows the program's texts and pictures from here on.
+    UseProgramResources();
     // The name is the caption of every box and names the settings.
     SetAppName(ResString(IDS_APP_NAME));
     SetAppDisplayName(ResString(IDS_APP_NAME));

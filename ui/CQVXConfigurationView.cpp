@@ -1,6 +1,7 @@
 #include "ui/CQVXConfigurationView.h"
 
 #include "res/Resource.h"
+#include "res/Templates.h"
 #include "ui/CMainFrame.h"
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/dialogs/CDialogTarnwell.h"

@@ -1,6 +1,7 @@
 // The program's entry point. --help, --version and a wrong command line are
 // answered before the window system starts, so they need no display.
 #include "ui/CQVXConfigurationApp.h"
+#include "ui/ProgramResources.h"
 #include "ui/kit/CommandLineInfo.h"
 
 #include <wx/filename.h>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
         wxString arg = wxString::FromUTF8(argv[i]);
         args.push_back(arg.empty() ? wxString::From8BitData(argv[i]) : arg);
     }
+    UseProgramResources();
     const int status = AnswerCommandLine(wxFileName(wxString::From8BitData(argv[0])).GetFullName(), args);
     if (status >= 0)
         return status;

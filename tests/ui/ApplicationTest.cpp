@@ -8,6 +8,7 @@
 #include "platform/InstanceLock.h"
 #include "res/Resource.h"
 #include "ui/dialogs/DialogCOMPort.h"
+#include "ui/kit/CSpinField.h"
 #include "ui/kit/CommandLineInfo.h"
 
 #include <wx/fileconf.h>
@@ -209,10 +210,10 @@ TEST_F(ApplicationTest, ComPortDialogRefusesBadNumbersAndEscapeKeepsThePort)
     };
     std::vector<bool> stillOpen;
     ModalScript script([&](wxDialog* dialog) {
-        auto* edit = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_COM_PORT_EDIT));
-        EXPECT_EQ(edit->GetValue(), "3");
+        auto* edit = dynamic_cast<CSpinField*>(dialog->FindWindow(IDC_COM_PORT_EDIT));
+        EXPECT_EQ(edit->GetText(), "3");
         for (const Entry& entry : entries) {
-            edit->ChangeValue(entry.typed);
+            edit->SetText(entry.typed);
             ClickButton(dialog, wxID_OK);
             stillOpen.push_back(dialog->IsModal());
         }
@@ -236,8 +237,8 @@ TEST_F(ApplicationTest, ComPortDialogOffersAStoredNumberAbove255AndOkKeepsIt)
     ASSERT_TRUE(Start());
     wxString shown;
     ModalScript script([&](wxDialog* dialog) {
-        shown = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_COM_PORT_EDIT))->GetValue();
-        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_COM_PORT_EDIT))->ChangeValue("12");
+        shown = dynamic_cast<CSpinField*>(dialog->FindWindow(IDC_COM_PORT_EDIT))->GetText();
+        dynamic_cast<CSpinField*>(dialog->FindWindow(IDC_COM_PORT_EDIT))->SetText("12");
         ClickButton(dialog, wxID_OK);
     });
     wxCommandEvent command(wxEVT_MENU, ID_COMM_COMX);

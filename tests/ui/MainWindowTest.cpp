@@ -4,6 +4,7 @@
 
 #include "engine/OperationCodes.h"
 #include "res/Resource.h"
+#include "res/Templates.h"
 #include "ui/CCommLamp.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/pages/CPageHart.h"

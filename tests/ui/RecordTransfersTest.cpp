@@ -4,6 +4,7 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "res/Resource.h"
+#include "ui/kit/CSpinField.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
@@ -137,7 +138,7 @@ TEST_F(RecordTransfersTest, FailedConversionOnTheShowingPageDoesNotStopTheTransf
     Show(kModbus);
     modbus->m_fPreset = 1.5f;
     modbus->UpdateData(false);
-    dynamic_cast<wxTextCtrl*>(Control(modbus, IDC_MODBUS_ADDRESS))->ChangeValue("33");
+    dynamic_cast<CSpinField*>(Control(modbus, IDC_MODBUS_ADDRESS))->SetText("33");
     dynamic_cast<wxTextCtrl*>(Control(modbus, IDC_PRESET_VALUE))->ChangeValue("abc");
     dynamic_cast<wxRadioButton*>(Control(modbus, IDC_FAIL_NAN))->SetValue(true);
     alarms->m_nDelay1 = 121;
@@ -198,7 +199,7 @@ TEST_F(RecordTransfersTest, CheckRecordNarrowsDelaysAddressAndBaudRateInItsOrder
         EXPECT_EQ(alarms->m_nDelay2, c.delay2After);
         EXPECT_EQ(modbus->m_nAddress, c.addressAfter);
         EXPECT_EQ(modbus->m_nBaudIndex, 3);
-        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(Control(modbus, IDC_MODBUS_ADDRESS))->GetValue(),
+        EXPECT_EQ(dynamic_cast<CSpinField*>(Control(modbus, IDC_MODBUS_ADDRESS))->GetText(),
                   std::to_string(c.addressAfter));
         // Nothing else is range-tested.
         EXPECT_EQ(doc->m_nParity, 3);

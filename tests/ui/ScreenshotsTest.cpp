@@ -11,6 +11,7 @@
 #include "ui/dialogs/CDialogSerialPorts.h"
 #include "ui/dialogs/CDialogTarnwell.h"
 #include "ui/dialogs/CDialogCompareDevice.h"
+#include "ui/dialogs/CDialogNetworkPort.h"
 #include "ui/dialogs/CPLVInformation.h"
 #include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/MessageBoxes.h"
@@ -91,6 +92,10 @@ TEST_F(Screenshots, EveryWindow)
     DialogCOMPort port;
     port.m_nPort = 3;
     CaptureDialog(port, "com-port");
+    CDialogNetworkPort network;
+    network.m_nPort = 7;
+    network.m_address = "rfc2217://gw7.site.example:4001";
+    CaptureDialog(network, "network-port");
     CDialogCompareDevice compare;
     compare.m_strSummary = "3 fields differ between the record and the device.";
     compare.m_rows = {{"Number of Retries", "7", "3"},

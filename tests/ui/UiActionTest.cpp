@@ -6,6 +6,8 @@
 
 #include "engine/Globals.h"
 #include "res/Resource.h"
+#include "ui/dialogs/DialogCOMPort.h"
+#include "ui/kit/CSpinField.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
 #include "ui/pages/CPageAlarms.h"
@@ -15,6 +17,8 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -83,6 +87,65 @@ TEST_F(UiActionTest, ComXFromTheMenuTakesTheTypedPortAndChecksComX)
     EXPECT_TRUE(bar->IsChecked(ID_COMM_COMX));
     EXPECT_EQ(bar->GetLabel(ID_COMM_COMX), "COM &X");
     EXPECT_FALSE(bar->IsChecked(ID_COMM_COM1));
+}
+
+// The COM port number is one GTK spin button: the keys move it within
+// 1..255 from the text shown, a click on its "+" raises it, and a number
+// typed outside the range stays as typed when the focus leaves, for OK's
+// message, where GTK alone would put 255 in silently.
+TEST_F(UiActionTest, ComPortNumberIsASpinButtonWhoseKeysMoveItAndWhoseTypedTextStays)
+{
+    struct Keys {
+        const char* start;
+        int key;
+        const char* shown;
+    };
+    const Keys keys[] = {
+        {"3", WXK_UP, "4"},      {"3", WXK_DOWN, "2"},     {"1", WXK_DOWN, "1"},
+        {"255", WXK_UP, "255"},  {"3", WXK_PAGEUP, "13"},  {"250", WXK_PAGEUP, "255"},
+        {"12", WXK_PAGEDOWN, "2"}, {"300", WXK_DOWN, "254"}, {"0", WXK_UP, "2"},
+    };
+    DialogCOMPort dialog;
+    dialog.m_nPort = 3;
+    std::vector<std::string> shown;
+    std::string afterClick, afterTab;
+    ModalScript script([&](wxDialog* box) {
+        PointAt(box);
+        auto* field = dynamic_cast<CSpinField*>(FindControl(box, IDC_COM_PORT_EDIT));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(FindControl(box, IDC_COM_PORT_SPIN), nullptr);
+        field->SetFocus();
+        RunEventsFor(100);
+        for (const Keys& k : keys) {
+            field->SetText(k.start);
+            m_input.Char(k.key);
+            RunEventsFor(50);
+            shown.push_back(field->GetText().ToStdString());
+        }
+        // The "+" is the right-hand end of the field.
+        field->SetText("7");
+        const wxRect rect = field->GetScreenRect();
+        m_input.MouseMove(rect.GetRight() - 4, rect.y + rect.height / 2);
+        RunEventsFor(50);
+        m_input.MouseClick();
+        RunEventsFor(200);
+        afterClick = field->GetText().ToStdString();
+        // Typed outside the range, then Tab to OK.
+        field->SetFocus();
+        field->SetSelection(-1, -1);
+        m_input.Text("300");
+        m_input.Char(WXK_TAB);
+        RunEventsFor(100);
+        afterTab = field->GetText().ToStdString();
+        PressEscape(box);
+    });
+    dialog.DoModal();
+    std::vector<std::string> expected;
+    for (const Keys& k : keys)
+        expected.push_back(k.shown);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(afterClick, "8");
+    EXPECT_EQ(afterTab, "300");
 }
 
 TEST_F(UiActionTest, EscapeInTheIdentityDialogSetsNothing)
@@ -171,6 +234,43 @@ TEST_F(UiActionTest, TabClickIsRefusedWhileThePresetDoesNotConvert)
     EXPECT_EQ(view->Pages().m_sheet->GetSelection(), 0);
     EXPECT_TRUE(view->Pages().m_pageHart->IsShownOnScreen());
     EXPECT_EQ(modbus->m_fPreset, 2.75f);
+}
+
+// The MODBUS address and its arrows are one spin button; a click on its
+// "+" or "-" moves the page's address by one within 1..247, from the
+// address the page holds.
+TEST_F(UiActionTest, AddressArrowsClickedMoveThePagesAddress)
+{
+    CQVXConfigurationView* view = View();
+    ASSERT_TRUE(view->Pages().m_sheet->SetActivePage(2));
+    CPageModbus* modbus = view->Pages().m_pageModbus;
+    auto* field = dynamic_cast<CSpinField*>(modbus->GetDlgItem(IDC_MODBUS_ADDRESS));
+    ASSERT_NE(field, nullptr);
+    RunEventsFor(200);
+    const wxRect rect = field->GetScreenRect();
+    // Right of the text "-" and then "+", each half of the rest.
+    GdkRectangle text{};
+    gtk_entry_get_text_area(GTK_ENTRY(field->GetHandle()), &text);
+    const int arrows = rect.width - (text.x + text.width);
+    const wxPoint minus(rect.x + text.x + text.width + arrows / 4, rect.y + rect.height / 2);
+    const wxPoint plus(rect.x + text.x + text.width + 3 * arrows / 4, rect.y + rect.height / 2);
+    struct Click {
+        int address;
+        wxPoint at;
+        int result;
+    };
+    const Click clicks[] = {{10, plus, 11}, {10, minus, 9}, {247, plus, 247}, {1, minus, 1}, {2, minus, 1}};
+    for (const Click& c : clicks) {
+        modbus->m_nAddress = static_cast<std::uint8_t>(c.address);
+        modbus->UpdateData(false);
+        m_input.MouseMove(c.at);
+        RunEventsFor(50);
+        m_input.MouseClick();
+        RunEventsFor(150);
+        EXPECT_EQ(modbus->m_nAddress, c.result) << c.address;
+        EXPECT_EQ(field->GetText(), std::to_string(c.result));
+    }
+    EXPECT_TRUE(m_boxes.boxes.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "res/Resource.h"
+#include "res/Templates.h"
 #include "ui/dialogs/CTraceWindow.h"
 #include "ui/dialogs/CTrendsWindow.h"
 #include "ui/kit/TemplateBuilder.h"

@@ -4,7 +4,7 @@
 #include "ports/PortsFolder.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
-#include "ui/kit/CUpDownCtrl.h"
+#include "ui/kit/CSpinField.h"
 
 #include <wx/textctrl.h>
 
@@ -17,9 +17,8 @@ bool CDialogNetworkPort::OnInitDialog()
     m_nPort = std::clamp<std::uint32_t>(m_nPort, 1, kMaxComNumber);
     if (!CDialog::OnInitDialog())
         return false;
-    m_comEdit->SetMaxLength(3);
+    m_spin->SetMaxLength(3);
     m_spin->SetRange(1, kMaxComNumber);
-    m_spin->SetValue(static_cast<int>(m_nPort));
     m_addressEdit->SetFocus();
     return true;
 }
@@ -27,8 +26,7 @@ bool CDialogNetworkPort::OnInitDialog()
 void CDialogNetworkPort::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Control(pDX, IDC_NETWORK_ADDRESS, m_addressEdit);
-    DDX_Control(pDX, IDC_NETWORK_COM_EDIT, m_comEdit);
-    DDX_Control(pDX, IDC_NETWORK_COM_SPIN, m_spin);
+    DDX_Control(pDX, IDC_NETWORK_COM_EDIT, m_spin);
     wxString address = wxString::FromUTF8(m_address);
     DDX_Text(pDX, IDC_NETWORK_ADDRESS, address);
     // Blanks around a pasted address are not part of it.

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-class CUpDownCtrl;
+class CSpinField;
 class wxTextCtrl;
 
 class CDialogNetworkPort : public CDialog {
@@ -21,8 +21,7 @@ public:
     std::string m_address;
 
     wxTextCtrl* m_addressEdit = nullptr;
-    wxTextCtrl* m_comEdit = nullptr;
-    CUpDownCtrl* m_spin = nullptr;
+    CSpinField* m_spin = nullptr;
 
 protected:
     bool OnInitDialog() override;

@@ -4,7 +4,7 @@
 #include "ui/dialogs/CDialogNetworkPort.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
-#include "ui/kit/CUpDownCtrl.h"
+#include "ui/kit/CSpinField.h"
 #include "ui/kit/MessageBoxes.h"
 
 #include <wx/button.h>
@@ -64,9 +64,8 @@ bool CDialogSerialPorts::OnInitDialog()
     m_nTyped = std::clamp<std::uint32_t>(m_nPort, 1, kMaxComNumber);
     if (!CDialog::OnInitDialog())
         return false;
-    m_edit->SetMaxLength(3);
+    m_spin->SetMaxLength(3);
     m_spin->SetRange(1, kMaxComNumber);
-    m_spin->SetValue(static_cast<int>(m_nTyped));
     const int width = m_list->GetClientSize().x;
     for (size_t i = 0; i < std::size(kColumns); ++i)
         m_list->AppendColumn(ResString(kColumns[i]), wxLIST_FORMAT_LEFT, width * kColumnShares[i] / 100);
@@ -97,8 +96,7 @@ bool CDialogSerialPorts::OnInitDialog()
 void CDialogSerialPorts::DoDataExchange(CDataExchange* pDX)
 {
     DDX_Control(pDX, IDC_PORTS_LIST, m_list);
-    DDX_Control(pDX, IDC_PORTS_COM_EDIT, m_edit);
-    DDX_Control(pDX, IDC_PORTS_COM_SPIN, m_spin);
+    DDX_Control(pDX, IDC_PORTS_COM_EDIT, m_spin);
     unsigned typed = m_nTyped;
     DDX_Text(pDX, IDC_PORTS_COM_EDIT, typed);
     DDV_MinMaxUInt(pDX, typed, 1, kMaxComNumber);
@@ -160,8 +158,7 @@ void CDialogSerialPorts::OnChosen(wxListEvent&)
     const int row = Selected();
     if (!m_bRefilling && row >= 0 && !m_rows[static_cast<size_t>(row)].coms.empty()) {
         m_nTyped = m_rows[static_cast<size_t>(row)].coms.front();
-        m_spin->SetValue(static_cast<int>(m_nTyped));
-        m_edit->ChangeValue(wxString::Format("%u", m_nTyped));
+        m_spin->SetNumber(static_cast<int>(m_nTyped));
     }
     UpdateButtons();
 }
@@ -248,7 +245,7 @@ void CDialogSerialPorts::OnAddNetwork()
     // The new port becomes the program's, as a mapped port does, and is chosen.
     m_nPort = ask.m_nPort;
     m_nTyped = ask.m_nPort;
-    m_spin->SetValue(static_cast<int>(m_nTyped));
+    m_spin->SetNumber(static_cast<int>(m_nTyped));
     RefreshPorts();
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].port.kind == SerialPort::Kind::Network && m_rows[i].port.device == ask.m_address) {

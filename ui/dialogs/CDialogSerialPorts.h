@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CUpDownCtrl;
+class CSpinField;
 class wxListEvent;
 class wxListView;
 class wxTextCtrl;
@@ -34,8 +34,7 @@ public:
     std::uint32_t m_nPort = 1;
 
     wxListView* m_list = nullptr;
-    wxTextCtrl* m_edit = nullptr;
-    CUpDownCtrl* m_spin = nullptr;
+    CSpinField* m_spin = nullptr;
 
 protected:
     bool OnInitDialog() override;

@@ -1,6 +1,7 @@
 #include "ui/kit/CDialog.h"
 
 #include "platform/MessageBox.h"
+#include "ui/kit/KitResources.h"
 #include "ui/kit/TemplateBuilder.h"
 
 #include <wx/app.h>
@@ -9,7 +10,7 @@ CDialog::CDialog(int templateId, wxWindow* parent) : m_nIDTemplate(templateId), 
 
 bool CDialog::Build()
 {
-    const DialogTemplate* dialog = FindDialogTemplate(m_nIDTemplate);
+    const DialogTemplate* dialog = FindKitTemplate(m_nIDTemplate);
     if (!dialog)
         return false;
     wxWindow* owner = m_pParent ? m_pParent : (wxTheApp ? wxTheApp->GetTopWindow() : nullptr);

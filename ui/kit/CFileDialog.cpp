@@ -1,7 +1,6 @@
 #include "ui/kit/CFileDialog.h"
 
-#include "res/Resource.h"
-#include "res/StringTable.h"
+#include "ui/kit/KitResources.h"
 #include "ui/kit/MessageBoxes.h"
 
 #include <wx/app.h>
@@ -21,7 +20,7 @@ FileDialogHandler& HandlerSlot()
 // The filter string keeps the classic form, which ends in "||".
 wxString Wildcard()
 {
-    wxString wildcard = ResString(IDS_CFG_FILTER);
+    wxString wildcard = Kit().fileFilter;
     while (wildcard.EndsWith("|"))
         wildcard.RemoveLast();
     return wildcard;
@@ -52,7 +51,7 @@ int CFileDialog::DoModal()
 {
     FileDialogRequest request;
     request.open = m_kind == Open;
-    request.title = ResString(request.open ? IDS_OPEN_FILE_TITLE : IDS_SAVE_FILE_TITLE);
+    request.title = request.open ? Kit().openTitle : Kit().saveTitle;
     request.folder = m_strFolder;
     request.name = m_strInitialName;
     request.wildcard = Wildcard();
@@ -69,15 +68,15 @@ int CFileDialog::DoModal()
         if (file.GetFullName().find_first_of("*?") != wxString::npos)
             continue;
         if (!file.HasExt()) {
-            file.SetExt(ResString(IDS_CFG_EXTENSION));
+            file.SetExt(Kit().fileExtension);
             // GTK asked about overwriting the name as it was typed. Anything
             // at the name counts (a FIFO too): the save says what it is.
             if (m_kind == Save && file.Exists() &&
-                AfxMessageBox(FormatResString(IDS_ASK_TO_REPLACE, file.GetFullName()), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+                AfxMessageBox(FormatKitText(Kit().askToReplace, file.GetFullName()), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
                 continue;
         }
         if (m_bCreatePrompt && !file.Exists() &&
-            AfxMessageBox(FormatResString(IDS_ASK_TO_CREATE, file.GetFullName()), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            AfxMessageBox(FormatKitText(Kit().askToCreate, file.GetFullName()), MB_YESNO | MB_ICONQUESTION) != IDYES)
             continue;
         m_strPathName = file.GetFullPath();
         return IDOK;

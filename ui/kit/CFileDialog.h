@@ -1,6 +1,6 @@
 // The file dialog of the file commands: the system's dialog on the folder
-// it is given, with the "QVX Config Files (*.cfg)" filter, "cfg" added to a
-// name typed without an extension, and the question GTK's chooser does not
+// it is given, with the program's filter, its extension added to a name
+// typed without one, and the question GTK's chooser does not
 // ask itself: whether to create a file that does not exist (and the overwrite
 // question again when the added extension names an existing file). The
 // system's dialog goes through one replaceable function, which tests answer.

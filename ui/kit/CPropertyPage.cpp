@@ -1,7 +1,7 @@
 #include "ui/kit/CPropertyPage.h"
 
-#include "res/Resource.h"
 #include "ui/kit/CPropertySheet.h"
+#include "ui/kit/KitResources.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 wxString TemplateCaption(int templateId)
 {
-    const DialogTemplate* dialog = FindDialogTemplate(templateId);
+    const DialogTemplate* dialog = FindKitTemplate(templateId);
     return dialog && dialog->caption ? wxString::FromUTF8(dialog->caption) : wxString();
 }
 
@@ -53,7 +53,7 @@ bool CPropertyPage::CreatePage()
 
 bool CPropertyPage::OnCreate()
 {
-    const DialogTemplate* dialog = FindDialogTemplate(m_nIDTemplate);
+    const DialogTemplate* dialog = FindKitTemplate(m_nIDTemplate);
     if (!dialog)
         return false;
     BuildTemplateControls(this, *dialog);
@@ -92,7 +92,7 @@ void CPropertyPage::PlayWarningSound()
     if (m_pHost)
         m_pHost->PlayWarningSound();
     else
-        PlayWaveResourceAsync(IDR_WAVE_WARNING);
+        PlayWaveResourceAsync(Kit().warningWave);
 }
 
 void CPropertyPage::FocusControl(int id)

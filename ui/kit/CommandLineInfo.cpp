@@ -1,7 +1,6 @@
 #include "ui/kit/CommandLineInfo.h"
 
-#include "res/Resource.h"
-#include "res/StringTable.h"
+#include "ui/kit/KitResources.h"
 
 #include <wx/cmdline.h>
 #include <wx/msgout.h>
@@ -111,7 +110,7 @@ CCommandLineInfo::ParseResult CCommandLineInfo::ParseCommandLine(const wxArraySt
     const size_t words = parser.GetParamCount();
     const size_t allowed = m_nShellCommand == FilePrintTo ? 4 : 1;
     if (words > allowed) {
-        m_strError = FormatResString(IDS_CMDLINE_EXTRA, parser.GetParam(allowed));
+        m_strError = FormatKitText(Kit().extraWord, parser.GetParam(allowed));
         return BadCommandLine;
     }
     wxString* targets[] = {&m_strFileName, &m_strPrinterName, &m_strDriverName, &m_strPortName};
@@ -123,7 +122,7 @@ CCommandLineInfo::ParseResult CCommandLineInfo::ParseCommandLine(const wxArraySt
     // before any window, like any other wrong command line.
     if (IsBatchRun() && m_strFileName.empty()) {
         const char* name = m_nShellCommand == FilePdf ? "--pdf" : m_nShellCommand == FilePrint ? "/p" : "/pt";
-        m_strError = FormatResString(IDS_CMDLINE_NO_FILE, name);
+        m_strError = FormatKitText(Kit().noFile, name);
         return BadCommandLine;
     }
     return Run;
@@ -131,19 +130,18 @@ CCommandLineInfo::ParseResult CCommandLineInfo::ParseCommandLine(const wxArraySt
 
 wxString CCommandLineInfo::HelpText(const wxString& program)
 {
-    return FormatResString(IDS_CMDLINE_USAGE, program) + ResString(IDS_CMDLINE_SUMMARY) + "\n" +
-           ResString(IDS_CMDLINE_HELP);
+    return FormatKitText(Kit().usage, program) + Kit().summary + "\n" + Kit().help;
 }
 
 wxString CCommandLineInfo::VersionText(const wxString& program)
 {
-    return program + " " + QVX_VERSION;
+    return program + " " + Kit().version;
 }
 
 wxString CCommandLineInfo::ErrorText(const wxString& program) const
 {
-    return program + ": " + m_strError + "\n" + FormatResString(IDS_CMDLINE_USAGE, program) +
-           FormatResString(IDS_CMDLINE_TRY, program);
+    return program + ": " + m_strError + "\n" + FormatKitText(Kit().usage, program) +
+           FormatKitText(Kit().tryHelp, program);
 }
 
 int AnswerCommandLine(const wxString& program, const wxArrayString& args)

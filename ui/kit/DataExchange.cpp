@@ -1,7 +1,7 @@
 #include "ui/kit/DataExchange.h"
 
-#include "res/Resource.h"
-#include "res/StringTable.h"
+#include "ui/kit/CSpinField.h"
+#include "ui/kit/KitResources.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/TemplateBuilder.h"
 
@@ -62,6 +62,8 @@ void CDataExchange::Fail(const wxString& message)
         m_pLastControl->SetFocus();
         if (auto* edit = dynamic_cast<wxTextCtrl*>(m_pLastControl))
             edit->SelectAll();
+        else if (auto* field = dynamic_cast<CSpinField*>(m_pLastControl))
+            field->SetSelection(-1, -1);
     }
     throw DataExchangeFailure{};
 }
@@ -96,26 +98,33 @@ bool AllDigits(const wxString& text)
     return true;
 }
 
+// An edit, or a number field with arrows, whose text is exchanged as typed.
 wxString ControlText(CDataExchange* pDX, int id)
 {
-    wxTextCtrl* edit = pDX->PrepareEditCtrl(id);
+    wxWindow* control = pDX->PrepareCtrl(id);
+    if (auto* field = dynamic_cast<CSpinField*>(control))
+        return field->GetText();
+    auto* edit = dynamic_cast<wxTextCtrl*>(control);
     return edit ? edit->GetValue() : wxString();
 }
 
 void SetControlText(CDataExchange* pDX, int id, const wxString& text)
 {
-    if (wxTextCtrl* edit = pDX->PrepareEditCtrl(id))
+    wxWindow* control = pDX->PrepareCtrl(id);
+    if (auto* field = dynamic_cast<CSpinField*>(control))
+        field->SetText(text);
+    else if (auto* edit = dynamic_cast<wxTextCtrl*>(control))
         if (edit->GetValue() != text)
             edit->ChangeValue(text);
 }
 
 // Reads a signed number from the control and checks its range, failing with
 // the given message.
-long long ReadSigned(CDataExchange* pDX, int id, long long minimum, long long maximum, int messageId)
+long long ReadSigned(CDataExchange* pDX, int id, long long minimum, long long maximum, const wxString& message)
 {
     long long value = 0;
     if (!ParseSigned(ControlText(pDX, id), value) || value < minimum || value > maximum)
-        pDX->Fail(ResString(messageId));
+        pDX->Fail(message);
     return value;
 }
 
@@ -188,7 +197,7 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
         SetControlText(pDX, id, wxString::Format("%d", value));
     else
         value = static_cast<int>(ReadSigned(pDX, id, std::numeric_limits<int>::min(),
-                                            std::numeric_limits<int>::max(), IDS_PARSE_INT));
+                                            std::numeric_limits<int>::max(), Kit().parseInt));
 }
 
 void DDX_Text(CDataExchange* pDX, int id, std::int16_t& value)
@@ -197,7 +206,7 @@ void DDX_Text(CDataExchange* pDX, int id, std::int16_t& value)
         SetControlText(pDX, id, wxString::Format("%d", value));
     else
         value = static_cast<std::int16_t>(ReadSigned(pDX, id, std::numeric_limits<std::int16_t>::min(),
-                                                     std::numeric_limits<std::int16_t>::max(), IDS_PARSE_INT));
+                                                     std::numeric_limits<std::int16_t>::max(), Kit().parseInt));
 }
 
 void DDX_Text(CDataExchange* pDX, int id, unsigned& value)
@@ -208,7 +217,7 @@ void DDX_Text(CDataExchange* pDX, int id, unsigned& value)
     }
     unsigned long long parsed = 0;
     if (!ParseUnsigned(ControlText(pDX, id), parsed) || parsed > std::numeric_limits<unsigned>::max())
-        pDX->Fail(ResString(IDS_PARSE_UINT));
+        pDX->Fail(Kit().parseUInt);
     value = static_cast<unsigned>(parsed);
 }
 
@@ -217,7 +226,7 @@ void DDX_Text(CDataExchange* pDX, int id, std::uint8_t& value)
     if (!pDX->m_bSaveAndValidate)
         SetControlText(pDX, id, wxString::Format("%u", value));
     else
-        value = static_cast<std::uint8_t>(ReadSigned(pDX, id, 0, 255, IDS_PARSE_BYTE));
+        value = static_cast<std::uint8_t>(ReadSigned(pDX, id, 0, 255, Kit().parseByte));
 }
 
 void DDX_Text(CDataExchange* pDX, int id, float& value)
@@ -231,7 +240,7 @@ void DDX_Text(CDataExchange* pDX, int id, float& value)
     double parsed = 0;
     if (!ParseReal(ControlText(pDX, id), parsed) || !std::isfinite(parsed) ||
         std::fabs(parsed) > std::numeric_limits<float>::max())
-        pDX->Fail(ResString(IDS_PARSE_REAL));
+        pDX->Fail(Kit().parseReal);
     value = static_cast<float>(parsed);
 }
 
@@ -244,19 +253,19 @@ void DDV_MaxChars(CDataExchange* pDX, const wxString& value, int maxChars)
         return;
     }
     if (static_cast<int>(value.length()) > maxChars)
-        pDX->Fail(FormatResString(IDS_PARSE_STRING_SIZE, wxString::Format("%d", maxChars)));
+        pDX->Fail(FormatKitText(Kit().parseStringSize, wxString::Format("%d", maxChars)));
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, unsigned value, unsigned minimum, unsigned maximum)
 {
     if (pDX->m_bSaveAndValidate && (value < minimum || value > maximum))
-        pDX->Fail(FormatResString(IDS_PARSE_INT_RANGE, wxString::Format("%u", minimum), wxString::Format("%u", maximum)));
+        pDX->Fail(FormatKitText(Kit().parseIntRange, wxString::Format("%u", minimum), wxString::Format("%u", maximum)));
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minimum, int maximum)
 {
     if (pDX->m_bSaveAndValidate && (value < minimum || value > maximum))
-        pDX->Fail(FormatResString(IDS_PARSE_INT_RANGE, wxString::Format("%d", minimum), wxString::Format("%d", maximum)));
+        pDX->Fail(FormatKitText(Kit().parseIntRange, wxString::Format("%d", minimum), wxString::Format("%d", maximum)));
 }
 
 void DDX_Check(CDataExchange* pDX, int id, int& value)

@@ -1,7 +1,6 @@
 #include "ui/kit/MessageBoxes.h"
 
-#include "res/Resource.h"
-#include "res/StringTable.h"
+#include "ui/kit/KitResources.h"
 
 #include <wx/app.h>
 #include <wx/modalhook.h>
@@ -11,12 +10,12 @@
 
 int AfxMessageBox(const wxString& text, unsigned type)
 {
-    return ShowMessageBox(text.utf8_string(), ResString(IDS_APP_NAME).utf8_string(), type);
+    return ShowMessageBox(text.utf8_string(), Kit().appName.utf8_string(), type);
 }
 
 int AfxMessageBox(int stringId, unsigned type)
 {
-    return AfxMessageBox(ResString(stringId), type);
+    return AfxMessageBox(Kit().text ? Kit().text(stringId) : wxString(), type);
 }
 
 wxString ToNativeLineEnds(const wxString& text)
@@ -33,7 +32,7 @@ wxString ToNativeLineEnds(const wxString& text)
 
 namespace {
 
-long DialogStyle(unsigned type)
+long BoxStyle(unsigned type)
 {
     long style = 0;
     switch (type & 0xF) {
@@ -83,7 +82,7 @@ void InstallMessageDialogs()
     SetMessageBoxHandler([](const std::string& text, const std::string& caption, unsigned type) {
         wxWindow* owner = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
         wxGenericMessageDialog dialog(owner, ToNativeLineEnds(wxString::FromUTF8(text)),
-                                      wxString::FromUTF8(caption), DialogStyle(type) | wxCENTRE);
+                                      wxString::FromUTF8(caption), BoxStyle(type) | wxCENTRE);
         // Escape and the title bar's close button answer as the way out:
         // without this wx takes the affirmative button for them in a box
         // with no Cancel, and a question that writes would be answered Yes.

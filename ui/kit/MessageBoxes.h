@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 // Shows a box with the application name as caption; returns the answer.
+// A number names a text of the program's string table.
 int AfxMessageBox(const wxString& text, unsigned type = MB_OK);
 int AfxMessageBox(int stringId, unsigned type = MB_OK);
 

@@ -1,46 +1,35 @@
 #include "ui/kit/ResourceImages.h"
 
-#include "res/EmbeddedFiles.h"
-#include "res/Resource.h"
-#include "res/Templates.h"
+#include "ui/kit/KitResources.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>
 
 namespace {
 
-struct NamedResource {
-    int id;
-    const char* file;
-    const char* doubleScale;  // the same picture at twice the size, or nullptr
-};
-
-constexpr NamedResource kBitmaps[] = {
-    {IDB_LAMP_RED, "lamp_red.png", "lamp_red@2x.png"},
-    {IDB_TARNWELL, "tarnwell.png", "tarnwell@2x.png"},
-    {IDB_LAMP_DARKGREEN, "lamp_darkgreen.png", "lamp_darkgreen@2x.png"},
-    {IDB_LAMP_BRIGHTGREEN, "lamp_brightgreen.png", "lamp_brightgreen@2x.png"},
-    {IDB_LAMP_YELLOW, "lamp_yellow.png", "lamp_yellow@2x.png"},
-    {IDR_MAINFRAME, "qvx.png", "qvx64.png"},
-};
-
 wxImage LoadPng(const char* file)
 {
-    const EmbeddedFile* embedded = FindEmbeddedFile(file);
-    if (!embedded)
+    const std::span<const unsigned char> bytes =
+        file && Kit().file ? Kit().file(file) : std::span<const unsigned char>();
+    if (bytes.empty())
         return wxImage();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    wxMemoryInputStream stream(embedded->data, embedded->size);
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
     return wxImage(stream, wxBITMAP_TYPE_PNG);
 }
 
-const NamedResource* FindBitmap(int id)
+const KitPicture* FindIn(std::span<const KitPicture> pictures, int id)
 {
-    for (const NamedResource& resource : kBitmaps)
-        if (resource.id == id)
-            return &resource;
+    for (const KitPicture& picture : pictures)
+        if (picture.id == id)
+            return &picture;
     return nullptr;
+}
+
+const KitPicture* FindBitmap(int id)
+{
+    return FindIn(Kit().pictures, id);
 }
 
 // The cell of a strip of equal pictures side by side, or an empty image.
@@ -65,14 +54,14 @@ wxBitmapBundle BundleOf(const wxImage& single, const wxImage& twice)
 
 wxBitmap LoadResBitmap(int id)
 {
-    const NamedResource* resource = FindBitmap(id);
+    const KitPicture* resource = FindBitmap(id);
     const wxImage image = resource ? LoadPng(resource->file) : wxImage();
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 wxBitmapBundle LoadResBitmapBundle(int id)
 {
-    const NamedResource* resource = FindBitmap(id);
+    const KitPicture* resource = FindBitmap(id);
     if (!resource)
         return wxBitmapBundle();
     return BundleOf(LoadPng(resource->file), resource->doubleScale ? LoadPng(resource->doubleScale) : wxImage());
@@ -80,16 +69,16 @@ wxBitmapBundle LoadResBitmapBundle(int id)
 
 wxBitmapBundle LoadToolbarImage(int index, bool large)
 {
-    static const wxImage strip = LoadPng("toolbar.png");
-    static const wxImage strip2x = LoadPng("toolbar@2x.png");
+    static const wxImage strip = LoadPng(Kit().toolbar);
+    static const wxImage strip2x = LoadPng(Kit().toolbar2x);
     if (large) {
-        static const wxImage strip24 = LoadPng("toolbar24.png");
-        static const wxImage strip24x2 = LoadPng("toolbar24@2x.png");
-        return BundleOf(StripCell(strip24, index, TOOLBAR_LARGE_IMAGE_WIDTH, TOOLBAR_LARGE_IMAGE_HEIGHT),
-                        StripCell(strip24x2, index, 2 * TOOLBAR_LARGE_IMAGE_WIDTH, 2 * TOOLBAR_LARGE_IMAGE_HEIGHT));
+        static const wxImage strip24 = LoadPng(Kit().toolbarLarge);
+        static const wxImage strip24x2 = LoadPng(Kit().toolbarLarge2x);
+        const wxSize cell = Kit().toolbarLargeCell;
+        return BundleOf(StripCell(strip24, index, cell.x, cell.y), StripCell(strip24x2, index, 2 * cell.x, 2 * cell.y));
     }
-    return BundleOf(StripCell(strip, index, TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_HEIGHT),
-                    StripCell(strip2x, index, 2 * TOOLBAR_IMAGE_WIDTH, 2 * TOOLBAR_IMAGE_HEIGHT));
+    const wxSize cell = Kit().toolbarCell;
+    return BundleOf(StripCell(strip, index, cell.x, cell.y), StripCell(strip2x, index, 2 * cell.x, 2 * cell.y));
 }
 
 wxIconBundle LoadAppIcons()
@@ -97,7 +86,7 @@ wxIconBundle LoadAppIcons()
     wxIconBundle icons;
     // The same set the desktop's icon theme gets, so the window manager
     // never has to scale one.
-    for (const char* file : {"qvx16.png", "qvx.png", "qvx48.png", "qvx64.png", "qvx128.png", "qvx256.png"}) {
+    for (const char* file : Kit().iconFiles) {
         const wxImage image = LoadPng(file);
         if (image.IsOk()) {
             wxIcon icon;
@@ -110,10 +99,6 @@ wxIconBundle LoadAppIcons()
 
 std::span<const unsigned char> LoadResWave(int id)
 {
-    if (id != IDR_WAVE_WARNING)
-        return {};
-    const EmbeddedFile* embedded = FindEmbeddedFile("warning.wav");
-    if (!embedded)
-        return {};
-    return {embedded->data, embedded->size};
+    const KitPicture* wave = FindIn(Kit().waves, id);
+    return wave && Kit().file ? Kit().file(wave->file) : std::span<const unsigned char>();
 }

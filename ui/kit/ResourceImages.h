@@ -1,5 +1,5 @@
-// The pictures and the sound built into the program, found by their
-// resource identifiers.
+// The pictures and the sounds built into the program, found by the numbers
+// of the table it handed the kit (KitResources.h).
 #pragma once
 
 #include <wx/bitmap.h>
@@ -16,9 +16,8 @@ wxBitmap LoadResBitmap(int id);
 // that a screen drawing at twice the size shows it sharp.
 wxBitmapBundle LoadResBitmapBundle(int id);
 
-// Image n (from 0) of the toolbar strip, 17 x 16 pixels, and 34 x 32 at
-// double scale; large, the pictures drawn for 24-pixel buttons, 26 x 24 and
-// 52 x 48.
+// Image n (from 0) of the toolbar strip, a cell of the table's size and
+// twice that at double scale; large, the pictures drawn for 24-pixel buttons.
 wxBitmapBundle LoadToolbarImage(int index, bool large = false);
 
 // The program's icon in all its sizes, 16 to 256 pixels.

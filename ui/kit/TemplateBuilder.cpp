@@ -1,6 +1,6 @@
 #include "ui/kit/TemplateBuilder.h"
 
-#include "ui/kit/CUpDownCtrl.h"
+#include "ui/kit/CSpinField.h"
 #include "ui/kit/ResourceImages.h"
 #include "ui/kit/Accessibility.h"
 
@@ -45,7 +45,7 @@ long EditStyle(unsigned style)
 }
 
 // An edit that takes digits only swallows every other printable key.
-void AcceptDigitsOnly(wxTextCtrl* edit)
+void AcceptDigitsOnly(wxWindow* edit)
 {
     edit->Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
         const int key = event.GetUnicodeKey();
@@ -70,42 +70,26 @@ void AcceptUpperCaseOnly(wxTextCtrl* edit)
     });
 }
 
-// Joins an up-down to the control before it: placed on the buddy's right
-// edge (the buddy gives up that width), writing its position into the
-// buddy's text, following typed numbers, and moved by the buddy's arrow keys.
-void AttachBuddy(CUpDownCtrl* spin, wxWindow* buddy, unsigned style)
+// An edit followed by its up-down is one field on this desktop: GTK's spin
+// button, in the edit's place and as wide as the pair (or as the spin button
+// needs), named and exchanged as the edit. An up-down that writes its number
+// into the edit (CS_SETBUDDYINT) moves it as GTK does; any other only asks
+// its window, which moves the number itself.
+bool IsSpinPair(std::span<const ControlTemplate> lines, size_t index)
 {
-    auto* edit = dynamic_cast<wxTextCtrl*>(buddy);
-    if (!edit)
-        return;
-    if (style & CS_ALIGNRIGHT) {
-        const wxRect rect = edit->GetRect();
-        const int width = std::min(spin->GetSize().x, rect.width / 2);
-        edit->SetSize(rect.x, rect.y, std::max(rect.width - width, 1), rect.height);
-        spin->SetSize(rect.GetRight() - width + 1, rect.y, width, rect.height);
-    }
-    if (style & CS_SETBUDDYINT) {
-        spin->Bind(wxEVT_SPIN, [spin, edit](wxSpinEvent& event) {
-            edit->ChangeValue(wxString::Format("%d", spin->GetValue()));
-            event.Skip();
-        });
-        edit->Bind(wxEVT_TEXT, [spin, edit](wxCommandEvent& event) {
-            long value = 0;
-            if (edit->GetValue().ToLong(&value))
-                spin->SetValue(static_cast<int>(std::clamp<long>(value, spin->GetMin(), spin->GetMax())));
-            event.Skip();
-        });
-    }
-    if (style & CS_ARROWKEYS) {
-        edit->Bind(wxEVT_KEY_DOWN, [spin](wxKeyEvent& event) {
-            const int key = event.GetKeyCode();
-            if (key != WXK_UP && key != WXK_DOWN) {
-                event.Skip();
-                return;
-            }
-            spin->Step(key == WXK_UP ? +1 : -1);
-        });
-    }
+    return lines[index].kind == ControlKind::Edit && index + 1 < lines.size() &&
+           lines[index + 1].kind == ControlKind::UpDown;
+}
+
+wxWindow* CreateSpinField(wxWindow* parent, const ControlTemplate& edit, const ControlTemplate& arrows,
+                          const DialogUnits& units)
+{
+    const int right = std::max(edit.x + edit.cx, arrows.x + arrows.cx);
+    const wxRect rect = units.ToPixels(edit.x, edit.y, right - edit.x, edit.cy);
+    auto* field = new CSpinField(parent, WindowIdOf(edit.id), rect.GetPosition(), rect.GetSize());
+    if (edit.style & CS_NUMBER)
+        AcceptDigitsOnly(field);
+    return field;
 }
 
 // The classic metrics the templates were laid out for: GTK's theme pads
@@ -117,6 +101,8 @@ constexpr char kCompactCss[] =
     "button.qvx-template { min-height: 0; min-width: 0; padding: 1px 6px; }"
     "entry.qvx-template { min-height: 0; padding-top: 1px; padding-bottom: 1px; }"
     "combobox.qvx-template button { min-height: 0; padding-top: 1px; padding-bottom: 1px; }"
+    "spinbutton.qvx-template, spinbutton.qvx-template entry { min-height: 0; padding-top: 1px; padding-bottom: 1px; }"
+    "spinbutton.qvx-template button { min-height: 0; padding: 1px 4px; }"
     // A read-only field shows no text cursor.
     "entry.qvx-read-only, textview.qvx-read-only { caret-color: transparent; }";
 
@@ -214,6 +200,18 @@ void GrowToBestHeight(wxWindow* control)
     const int best = control->GetBestSize().y;
     if (best > rect.height)
         control->SetSize(rect.x, rect.y - (best - rect.height) / 2, rect.width, best);
+}
+
+// A spin button is at least as wide as its text and both arrows need, and
+// as tall as GTK draws it, keeping its middle on the template's line.
+void GrowToBestSize(wxWindow* field)
+{
+    GrowToBestHeight(field);
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(field->GetHandle(), &least, nullptr);
+    const wxRect rect = field->GetRect();
+    if (least.width > rect.width)
+        field->SetSize(rect.x, rect.y, least.width, rect.height);
 }
 
 // A check box or radio button is as wide as its box and text, whatever the
@@ -341,7 +339,8 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
         return new wxStaticBitmap(parent, id, bitmap, pos, bitmap.IsOk() ? bitmap.GetDefaultSize() : size);
     }
     case ControlKind::UpDown:
-        return new CUpDownCtrl(parent, id, pos, size, (line.style & CS_HORZ) != 0);
+        // An up-down of its own, after no edit: GTK's arrows alone.
+        return new wxSpinButton(parent, id, pos, size, (line.style & CS_HORZ) ? wxSP_HORIZONTAL : wxSP_VERTICAL);
     case ControlKind::TabArea:
         return new wxPanel(parent, id, pos, size);
     }
@@ -483,11 +482,21 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
         if (line.kind == ControlKind::GroupBox)
             CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy), window);
 
-    wxWindow* previous = nullptr;
     for (size_t index = 0; index < dialog.controls.size(); ++index) {
         const ControlTemplate& line = dialog.controls[index];
         if (line.kind == ControlKind::GroupBox)
             continue;
+        if (IsSpinPair(dialog.controls, index)) {
+            wxWindow* field = CreateSpinField(parent, line, dialog.controls[index + 1], units);
+            UseCompactStyle(field);
+            GrowToBestSize(field);
+            if (const char* name = NameFromNeighbours(dialog.controls, index))
+                SetAccessibleName(field, wxString::FromUTF8(name));
+            if (line.style & CS_DISABLED)
+                field->Disable();
+            ++index;  // the up-down is part of the field
+            continue;
+        }
         wxWindow* control = CreateControl(parent, line, units.ToPixels(line.x, line.y, line.cx, line.cy), window);
         UseCompactStyle(control);
         if (line.kind == ControlKind::Label && (line.style & CS_VCENTER))
@@ -506,11 +515,8 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
             FillWithTrough(control);
         if (line.style & CS_NOTABSTOP)
             control->DisableFocusFromKeyboard();
-        if (line.kind == ControlKind::UpDown) {
+        if (line.kind == ControlKind::UpDown)
             SetSpinRole(control);
-            if (previous)
-                AttachBuddy(static_cast<CUpDownCtrl*>(control), previous, line.style);
-        }
         if (!NamesItself(line))
             if (const char* name = NameFromNeighbours(dialog.controls, index))
                 SetAccessibleName(control, wxString::FromUTF8(name));
@@ -518,6 +524,5 @@ void BuildTemplateControls(wxWindow* parent, const DialogTemplate& dialog)
             control->Disable();
         if (line.style & CS_HIDDEN)
             control->Hide();
-        previous = control;
     }
 }

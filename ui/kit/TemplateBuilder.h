@@ -1,10 +1,10 @@
-// Turns a dialog template of res/ into real controls: converts dialog
+// Turns a dialog template (platform/DialogTemplate.h) into real controls: converts dialog
 // units through the desktop's font, makes each control at least as tall as
 // GTK needs, gives it the template's numeric identifier and a name for
 // assistive technologies.
 #pragma once
 
-#include "res/Templates.h"
+#include "platform/DialogTemplate.h"
 
 #include <wx/bitmap.h>
 #include <wx/font.h>

@@ -3,7 +3,7 @@
 #include "res/Resource.h"
 #include "ui/kit/MessageBoxes.h"
 
-#include <wx/spinbutt.h>
+#include "ui/kit/CSpinField.h"
 
 namespace {
 
@@ -19,9 +19,12 @@ bool CPageModbus::OnCreate()
     if (!CPropertyPage::OnCreate())
         return false;
     CheckOnKillFocus(IDC_MODBUS_ADDRESS, &CPageModbus::OnKillFocusAddress);
-    if (wxWindow* spin = GetDlgItem(IDC_MODBUS_ADDRESS_SPIN)) {
-        spin->Bind(wxEVT_SPIN_UP, &CPageModbus::OnDeltaPosAddress, this);
-        spin->Bind(wxEVT_SPIN_DOWN, &CPageModbus::OnDeltaPosAddress, this);
+    // The address and its arrows are one spin field; the page moves the
+    // address on each arrow itself.
+    if (auto* field = dynamic_cast<CSpinField*>(GetDlgItem(IDC_MODBUS_ADDRESS))) {
+        field->SetRange(0, 255);
+        field->Bind(wxEVT_SPIN_UP, &CPageModbus::OnDeltaPosAddress, this);
+        field->Bind(wxEVT_SPIN_DOWN, &CPageModbus::OnDeltaPosAddress, this);
     }
     return true;
 }
@@ -59,11 +62,10 @@ void CPageModbus::OnKillFocusAddress()
 
 void CPageModbus::OnDeltaPosAddress(wxSpinEvent& event)
 {
-    // The arrows keep the classic control's default range, which runs from
-    // 100 down to 0: the right-hand arrow proposes a step of -1 and the
-    // left-hand one +1, and the address moves against the step. The
-    // proposed position itself means nothing here (the arrows have no
-    // buddy), so the step is read from the arrow, also at the range's ends.
+    // The classic arrows kept the control's default range, which runs from
+    // 100 down to 0: the right-hand arrow ("+") proposed a step of -1 and
+    // the left-hand one ("-") +1, and the address moved against the step,
+    // from the member, not from text typed but not yet taken.
     const int step = event.GetEventType() == wxEVT_SPIN_UP ? -1 : +1;
     // Byte arithmetic: 0 and the left arrow give 255, 255 and the right 0.
     int address = static_cast<std::uint8_t>(m_nAddress - step);
@@ -72,6 +74,7 @@ void CPageModbus::OnDeltaPosAddress(wxSpinEvent& event)
     if (address >= kMaxAddress)
         address = kMaxAddress;
     m_nAddress = static_cast<std::uint8_t>(address);
-    event.Allow();
+    // The page has moved the number: GTK does not move it again.
+    event.Veto();
     UpdateData(false);
 }

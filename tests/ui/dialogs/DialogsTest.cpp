@@ -4,6 +4,7 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "res/Resource.h"
+#include "res/Templates.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/dialogs/CDialogQVXDeviceID.h"
 #include "ui/dialogs/CDialogTarnwell.h"

@@ -7,6 +7,7 @@
 #include "engine/Globals.h"
 #include "res/Resource.h"
 #include "tests/ports/FakePorts.h"
+#include "ui/kit/CSpinField.h"
 
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -118,11 +119,11 @@ TEST_F(SerialPortsTest, MapNamesTheByIdNameAndMakesItTheProgramsPort)
         EXPECT_EQ(list->GetFirstSelected(), 2);
         mapEnabledOnEntry = dialog->FindWindow(IDC_PORTS_MAP)->IsEnabled();
         list->Select(1);
-        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->ChangeValue("5");
+        dynamic_cast<CSpinField*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->SetText("5");
         ClickButton(dialog, IDC_PORTS_MAP);
         mapped = Shown(dialog);
         // A number out of range is refused before anything is made.
-        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->ChangeValue("256");
+        dynamic_cast<CSpinField*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->SetText("256");
         ClickButton(dialog, IDC_PORTS_MAP);
         list->Select(2);
         ClickButton(dialog, IDC_PORTS_UNMAP);
@@ -157,7 +158,7 @@ TEST_F(SerialPortsTest, AddNetworkPortMapsAnAddressThatRemoveMappingTakesAwayAga
             ClickButton(box, wxID_OK);
             EXPECT_TRUE(box->IsModal());
             edit->ChangeValue(" " + address + " ");
-            dynamic_cast<wxTextCtrl*>(box->FindWindow(IDC_NETWORK_COM_EDIT))->ChangeValue("7");
+            dynamic_cast<CSpinField*>(box->FindWindow(IDC_NETWORK_COM_EDIT))->SetText("7");
             ClickButton(box, wxID_OK);
         });
         ClickButton(dialog, IDC_PORTS_ADD_NETWORK);
@@ -188,7 +189,7 @@ TEST_F(SerialPortsTest, MapWithTheNumberOfAnotherPortAsksFirst)
         auto* list = dynamic_cast<wxListView*>(dialog->FindWindow(IDC_PORTS_LIST));
         list->Select(1);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->ChangeValue("1");
+            dynamic_cast<CSpinField*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->SetText("1");
             ClickButton(dialog, IDC_PORTS_MAP);
         }
         ClickButton(dialog, wxID_OK);
@@ -207,9 +208,9 @@ TEST_F(SerialPortsTest, MapOnAMappedPortTakesTheNumberTyped)
 {
     ModalScript script([&](wxDialog* dialog) {
         // The program's port, the pty's row, is chosen: its number is offered.
-        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->ChangeValue("7");
+        dynamic_cast<CSpinField*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->SetText("7");
         ClickButton(dialog, IDC_PORTS_MAP);
-        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->GetValue(), "7");
+        EXPECT_EQ(dynamic_cast<CSpinField*>(dialog->FindWindow(IDC_PORTS_COM_EDIT))->GetText(), "7");
         ClickButton(dialog, wxID_OK);
     });
     g_nCommPort = 1;

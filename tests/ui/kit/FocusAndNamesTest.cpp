@@ -115,20 +115,27 @@ TEST_F(FocusAndNames, TabInTheMainWindowPassesTheStatusAndChannelFieldsBy)
     EXPECT_EQ(*(at + 1), View()->Pages().m_sheet->GetHandle());
 }
 
-// The COM port dialog: the arrows beside the number are no Tab stop of
-// their own (the number takes the arrow keys).
-TEST_F(FocusAndNames, ComPortArrowsAreNoTabStop)
+// The COM port dialog: the number and its arrows are one spin button, one
+// Tab stop between nothing invisible, named by its label.
+TEST_F(FocusAndNames, ComPortNumberIsOneNamedTabStop)
 {
     DialogCOMPort dialog;
     dialog.m_nPort = 3;
     ModalScript script([&](wxDialog* shown) {
         RunEventsFor(100);
+        // From no focus, so that the walk starts at the first stop.
+        gtk_window_set_focus(GTK_WINDOW(shown->GetHandle()), nullptr);
         const std::vector<GtkWidget*> walk = TabWalk(shown);
-        wxWindow* arrows = FindControl(shown, IDC_COM_PORT_SPIN);
-        ASSERT_NE(arrows, nullptr);
-        // Neither GTK's Tab nor wx's own navigation stops there.
-        EXPECT_FALSE(arrows->CanAcceptFocusFromKeyboard());
-        EXPECT_EQ(std::find(walk.begin(), walk.end(), arrows->GetHandle()), walk.end());
+        wxWindow* field = FindControl(shown, IDC_COM_PORT_EDIT);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(GTK_IS_SPIN_BUTTON(field->GetHandle()));
+        // It stops at the field and at OK, and nowhere else.
+        const GtkWidget* ok = FindControl(shown, IDC_OK)->GetHandle();
+        for (GtkWidget* stop : walk)
+            EXPECT_TRUE(stop == field->GetHandle() || stop == ok) << G_OBJECT_TYPE_NAME(stop);
+        EXPECT_NE(std::find(walk.begin(), walk.end(), field->GetHandle()), walk.end()) << walk.size() << " stops";
+        EXPECT_EQ(AccessibleName(field), "COM Port");
+        EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(field->GetHandle())), ATK_ROLE_SPIN_BUTTON);
         PressEscape(shown);
     });
     dialog.DoModal();
@@ -158,7 +165,6 @@ TEST_F(FocusAndNames, ControlsWithoutTextOfTheirOwnAreNamedByTheirLabelsAndToolb
         {hart->m_pagePLV1->GetDlgItem(IDC_CHANNEL_FIELD + 0), "Ch 0"},
         {hart->m_pagePLV1->GetDlgItem(IDC_CHANNEL_FIELD + 15), "Ch 15"},
         {FindControl(modbus, IDC_MODBUS_ADDRESS), "MODBUS Address (Dec)"},
-        {FindControl(modbus, IDC_MODBUS_ADDRESS_SPIN), "MODBUS Address (Dec)"},
         {FindControl(modbus, IDC_BAUD_RATE), "Baud Rate"},
         {FindControl(modbus, IDC_PARITY), "Parity"},
         {FindControl(modbus, IDC_PRESET_VALUE), "Preset to"},
@@ -167,7 +173,8 @@ TEST_F(FocusAndNames, ControlsWithoutTextOfTheirOwnAreNamedByTheirLabelsAndToolb
         ASSERT_NE(c.control, nullptr) << c.name;
         EXPECT_EQ(AccessibleName(c.control), c.name);
     }
-    AtkObject* spin = gtk_widget_get_accessible(FindControl(modbus, IDC_MODBUS_ADDRESS_SPIN)->GetHandle());
+    EXPECT_EQ(FindControl(modbus, IDC_MODBUS_ADDRESS_SPIN), nullptr);
+    AtkObject* spin = gtk_widget_get_accessible(FindControl(modbus, IDC_MODBUS_ADDRESS)->GetHandle());
     EXPECT_EQ(atk_object_get_role(spin), ATK_ROLE_SPIN_BUTTON);
 
     wxToolBar* toolbar = Frame()->GetToolBar();

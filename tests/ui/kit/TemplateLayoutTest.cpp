@@ -56,7 +56,14 @@ void CheckLayout(const DialogTemplate& dialog, int points)
 
     // The built controls in template order (group boxes are made first).
     std::vector<wxWindow*> built;
-    for (const ControlTemplate& line : dialog.controls) {
+    for (size_t k = 0; k < dialog.controls.size(); ++k) {
+        const ControlTemplate& line = dialog.controls[k];
+        // An up-down after an edit is part of that edit's spin field.
+        if (line.kind == ControlKind::UpDown && k > 0 &&
+            dialog.controls[k - 1].kind == ControlKind::Edit) {
+            built.push_back(built.back());
+            continue;
+        }
         wxWindow* control = nullptr;
         for (wxWindow* child : form->GetChildren())
             if (std::find(built.begin(), built.end(), child) == built.end() &&
@@ -95,7 +102,7 @@ void CheckLayout(const DialogTemplate& dialog, int points)
             }
         }
         for (size_t b = 0; b < built.size(); ++b) {
-            if (b == a || !shown(b))
+            if (b == a || !shown(b) || built[b] == built[a])
                 continue;
             const wxRect planA = TemplateRect(dialog.controls[a]);
             const wxRect planB = TemplateRect(dialog.controls[b]);

@@ -5,7 +5,8 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "res/Resource.h"
-#include "ui/kit/CUpDownCtrl.h"
+#include "res/Templates.h"
+#include "ui/kit/CSpinField.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
 #include "ui/pages/CPageAlarms.h"
@@ -56,6 +57,22 @@ protected:
     }
 
     static wxTextCtrl* Edit(CPropertyPage* page, int id) { return dynamic_cast<wxTextCtrl*>(page->GetDlgItem(id)); }
+    static CSpinField* Spin(CPropertyPage* page, int id) { return dynamic_cast<CSpinField*>(page->GetDlgItem(id)); }
+
+    // The text of an edit, or of a spin field (the address with its arrows).
+    static wxString TextOf(wxWindow* field)
+    {
+        if (auto* spin = dynamic_cast<CSpinField*>(field))
+            return spin->GetText();
+        return dynamic_cast<wxTextCtrl*>(field)->GetValue();
+    }
+    static void Type(wxWindow* field, const wxString& text)
+    {
+        if (auto* spin = dynamic_cast<CSpinField*>(field))
+            spin->SetText(text);
+        else
+            dynamic_cast<wxTextCtrl*>(field)->ChangeValue(text);
+    }
 
     // Tells the control it lost the focus, as GTK does when the user leaves it.
     static void LoseFocus(wxWindow* control)
@@ -107,11 +124,11 @@ TEST_F(PagesTest, LeavingAFieldChecksItsRangeWithItsMessageSoundAndFocus)
     for (const KillFocusCase& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.edit));
         CPropertyPage* page = Show(c.page);
-        wxTextCtrl* edit = Edit(page, c.edit);
+        wxWindow* edit = page->GetDlgItem(c.edit);
         ASSERT_NE(edit, nullptr);
         m_boxes.boxes.clear();
         sounds.clear();
-        edit->ChangeValue(c.typed);
+        Type(edit, c.typed);
         // The user went on to the tab strip.
         view->Pages().m_sheet->SetFocus();
         LoseFocus(edit);
@@ -124,7 +141,7 @@ TEST_F(PagesTest, LeavingAFieldChecksItsRangeWithItsMessageSoundAndFocus)
             EXPECT_TRUE(m_boxes.boxes.empty());
         }
         EXPECT_EQ(sounds, c.sound ? std::vector<int>{IDR_WAVE_WARNING} : std::vector<int>{});
-        EXPECT_EQ(edit->GetValue(), c.shown);
+        EXPECT_EQ(TextOf(edit), c.shown);
         EXPECT_EQ(wxWindow::FindFocus() == edit, c.focusBack);
         // A refused text would keep the page from being left.
         page->UpdateData(false);
@@ -172,13 +189,13 @@ TEST_F(PagesTest, AddressArrowsMoveByOneWithinOneTo247)
         {0, -1, 247}, {0, +1, 1}, {255, +1, 1}, {250, -1, 247},
     };
     Show(kModbus);
-    auto* spin = dynamic_cast<CUpDownCtrl*>(modbus->GetDlgItem(IDC_MODBUS_ADDRESS_SPIN));
+    CSpinField* spin = Spin(modbus, IDC_MODBUS_ADDRESS);
     ASSERT_NE(spin, nullptr);
     for (const SpinCase& c : cases) {
         modbus->m_nAddress = static_cast<std::uint8_t>(c.address);
         spin->Step(c.direction);
         EXPECT_EQ(modbus->m_nAddress, c.result) << c.address << " " << c.direction;
-        EXPECT_EQ(Edit(modbus, IDC_MODBUS_ADDRESS)->GetValue(), std::to_string(c.result));
+        EXPECT_EQ(spin->GetText(), std::to_string(c.result));
     }
     // Many clicks one way still move the address: the arrows' own position
     // stops at its range's end, the address does not care.
@@ -193,9 +210,9 @@ TEST_F(PagesTest, AddressArrowsReplaceTextTypedButNotYetTaken)
 {
     Show(kModbus);
     modbus->m_nAddress = 10;
-    Edit(modbus, IDC_MODBUS_ADDRESS)->ChangeValue("50");
-    dynamic_cast<CUpDownCtrl*>(modbus->GetDlgItem(IDC_MODBUS_ADDRESS_SPIN))->Step(+1);
-    EXPECT_EQ(Edit(modbus, IDC_MODBUS_ADDRESS)->GetValue(), "11");
+    Spin(modbus, IDC_MODBUS_ADDRESS)->SetText("50");
+    Spin(modbus, IDC_MODBUS_ADDRESS)->Step(+1);
+    EXPECT_EQ(Spin(modbus, IDC_MODBUS_ADDRESS)->GetText(), "11");
 }
 
 TEST_F(PagesTest, ValuesTheControlsCannotShowAreShownAsNothingAndTakenBackSo)
@@ -283,13 +300,13 @@ TEST_F(PagesTest, FailedConversionShowsItsMessageFocusesTheFieldAndLeavesLaterMe
         dynamic_cast<wxCheckBox*>(hart->GetDlgItem(IDC_PLV2_ENABLED))->SetValue(true);
         dynamic_cast<wxCheckBox*>(alarms->GetDlgItem(IDC_ALARM2_NO_HART))->SetValue(true);
         dynamic_cast<wxRadioButton*>(modbus->GetDlgItem(IDC_WORD_ORDER_SWAPPED))->SetValue(true);
-        Edit(page, c.edit)->ChangeValue(c.typed);
+        Type(page->GetDlgItem(c.edit), c.typed);
         m_boxes.boxes.clear();
 
         EXPECT_FALSE(page->UpdateData(true));
         ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(m_boxes.boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_EQ(wxWindow::FindFocus(), Edit(page, c.edit));
+        EXPECT_EQ(wxWindow::FindFocus(), page->GetDlgItem(c.edit));
         EXPECT_EQ(hart->m_bPLV2Enabled, 0);
         EXPECT_EQ(alarms->m_bNoHart2, 0);
         EXPECT_EQ(modbus->m_nWordOrderRadio, 0);
