@@ -6,6 +6,7 @@
 #include "engine/StatusTexts.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "ui/kit/CDisplayField.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/pages/CPageAlarms.h"
 #include "ui/pages/CPageHart.h"
@@ -57,7 +58,7 @@ void FillChannels(const CQVXConfigurationView& view, CPropertyPage* page, int pl
     if (!page)
         return;
     for (int k = 0; k < PLV_CHANNELS; ++k)
-        if (auto* field = dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))) {
+        if (auto* field = dynamic_cast<CDisplayField*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))) {
             const wxString text = valid ? ToNativeLineEnds(view.ChannelText(plv, k)) : wxString();
             if (field->GetValue() != text)
                 field->ChangeValue(text);

@@ -2,6 +2,7 @@
 
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "ui/kit/CDisplayField.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/TemplateBuilder.h"
 
@@ -96,17 +97,26 @@ bool AllDigits(const wxString& text)
     return true;
 }
 
+// An edit's text, or a display field's.
 wxString ControlText(CDataExchange* pDX, int id)
 {
-    wxTextCtrl* edit = pDX->PrepareEditCtrl(id);
+    wxWindow* control = pDX->PrepareCtrl(id);
+    if (auto* field = dynamic_cast<CDisplayField*>(control))
+        return field->GetValue();
+    auto* edit = dynamic_cast<wxTextCtrl*>(control);
     return edit ? edit->GetValue() : wxString();
 }
 
 void SetControlText(CDataExchange* pDX, int id, const wxString& text)
 {
-    if (wxTextCtrl* edit = pDX->PrepareEditCtrl(id))
+    wxWindow* control = pDX->PrepareCtrl(id);
+    if (auto* field = dynamic_cast<CDisplayField*>(control)) {
+        if (field->GetValue() != text)
+            field->ChangeValue(text);
+    } else if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
         if (edit->GetValue() != text)
             edit->ChangeValue(text);
+    }
 }
 
 // Reads a signed number from the control and checks its range, failing with
