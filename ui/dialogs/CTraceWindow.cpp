@@ -9,6 +9,8 @@
 #include "res/StringTable.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -219,11 +221,93 @@ void CTraceWindow::OnSave(wxCommandEvent&)
 
 // ---- The list ---------------------------------------------------------------
 
+// The rows' own window: paints the rows its update region covers, in the
+// list's columns; scrolls by rows and by pixels sideways.
+class CTraceWindow::TraceList::Rows : public wxWindow {
+public:
+    explicit Rows(TraceList* list)
+        : wxWindow(list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL | wxWANTS_CHARS),
+          m_list(list)
+    {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, &Rows::OnPaint, this);
+    }
+
+    // The rows from `first` to `last` (in view or not) are drawn again.
+    void RefreshItems(long first, long last)
+    {
+        const long top = m_list->GetTopItem();
+        const int height = m_list->LineHeight();
+        const long shown = GetClientSize().y / height + 1;
+        first = std::max(first, top);
+        last = std::min(last, top + shown);
+        if (first > last)
+            return;
+        RefreshRect(wxRect(0, int(first - top) * height, GetClientSize().x, int(last - first + 1) * height));
+    }
+
+private:
+    void OnPaint(wxPaintEvent&)
+    {
+        wxPaintDC dc(this);
+        const wxRect box = GetUpdateRegion().GetBox();
+        const wxColour base = theme::Base();
+        const wxColour text = theme::Text();
+        dc.SetBackground(wxBrush(base));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(base));
+        dc.DrawRectangle(box);
+        dc.SetFont(m_list->GetFont());
+        const int height = m_list->LineHeight();
+        const long top = m_list->GetTopItem();
+        const long first = top + box.y / height;
+        const long last = std::min(m_list->GetItemCount() - 1, top + (box.GetBottom() + 1) / height);
+        const wxColour rule = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+        const bool focused = HasFocus();
+        for (long item = first; item <= last; ++item) {
+            const wxRect row(-m_list->m_x, int(item - top) * height, m_list->ColumnsWidth(), height);
+            wxColour fore = text;
+            wxColour back = base;
+            if (const wxItemAttr* attr = m_list->OnGetItemAttr(item)) {
+                if (attr->HasTextColour())
+                    fore = attr->GetTextColour();
+                if (attr->HasBackgroundColour())
+                    back = attr->GetBackgroundColour();
+            }
+            if (item == m_list->GetSelected()) {
+                back = wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
+                fore = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+            }
+            if (back != base) {
+                dc.SetBrush(wxBrush(back));
+                dc.DrawRectangle(wxRect(row.x, row.y, row.width, height - 1));
+            }
+            dc.SetTextForeground(fore);
+            int x = row.x;
+            for (int c = 0; c < m_list->GetColumnCount(); ++c) {
+                const int width = m_list->GetColumnWidth(c);
+                // The text 3 pixels in from the column's left edge, 7 from its right.
+                const wxRect cell(x + 3, row.y, std::max(width - 10, 0), height - 1);
+                if (cell.GetRight() >= box.x && cell.x <= box.GetRight()) {
+                    wxDCClipper clip(dc, cell);
+                    dc.DrawLabel(m_list->OnGetItemText(item, c), cell,
+                                 (c == 0 ? wxALIGN_RIGHT : wxALIGN_LEFT) | wxALIGN_CENTER_VERTICAL);
+                }
+                x += width;
+            }
+            dc.SetBrush(wxBrush(rule));
+            dc.DrawRectangle(wxRect(0, row.y + height - 1, std::max(GetClientSize().x, row.GetRight() + 1), 1));
+        }
+    }
+
+    TraceList* m_list;
+};
+
 CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
-    : wxListCtrl(parent, IDC_TRACE_LIST, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxBORDER_THEME),
-      m_owner(owner)
+    : wxWindow(parent, IDC_TRACE_LIST, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME), m_owner(owner)
 {
+    // Columns keep their order: the rows are drawn in it.
+    m_header = new wxHeaderCtrlSimple(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
     // Wide enough for the heading and the widest text, in this font, with
     // the cell's padding.
     const int padding = GetCharWidth() * 3;
@@ -231,14 +315,172 @@ CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
         const wxString heading = ResString(IDS_TRACE_COLUMNS + c);
         const wxString sample = c == 3 ? wxString('0', kShownFrameBytes * 3 - 1) : wxString(kColumnSamples[c]);
         const int width = std::max(GetTextExtent(heading).x, GetTextExtent(sample).x) + padding;
-        AppendColumn(heading, c == 0 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
+        m_header->AppendColumn(wxHeaderColumnSimple(heading, width, c == 0 ? wxALIGN_RIGHT : wxALIGN_LEFT,
+                                                    wxCOL_RESIZABLE));
+        m_widths.push_back(width);
     }
+    m_rows = new Rows(this);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(m_header, 0, wxEXPAND);
+    column->Add(m_rows, 1, wxEXPAND);
+    SetSizer(column);
+
+    const auto resized = [this](wxHeaderCtrlEvent& event) {
+        event.Skip();
+        m_widths[size_t(event.GetColumn())] = event.GetWidth();
+        UpdateScrollbars();
+        m_rows->Refresh();
+    };
+    m_header->Bind(wxEVT_HEADER_RESIZING, resized);
+    m_header->Bind(wxEVT_HEADER_END_RESIZE, resized);
+    m_rows->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        UpdateScrollbars();
+        ScrollTo(m_top, m_x);
+        m_rows->Refresh();
+    });
+    m_rows->Bind(wxEVT_SCROLLWIN_TOP, [this](wxScrollWinEvent& e) {
+        e.GetOrientation() == wxVERTICAL ? ScrollTo(0, m_x) : ScrollTo(m_top, 0);
+    });
+    m_rows->Bind(wxEVT_SCROLLWIN_BOTTOM, [this](wxScrollWinEvent& e) {
+        e.GetOrientation() == wxVERTICAL ? ScrollTo(m_count, m_x) : ScrollTo(m_top, ColumnsWidth());
+    });
+    const auto by = [this](wxScrollWinEvent& e, long rows) {
+        if (e.GetOrientation() == wxVERTICAL)
+            ScrollTo(m_top + rows, m_x);
+        else
+            ScrollTo(m_top, m_x + int(rows) * GetCharWidth() * 4);
+    };
+    m_rows->Bind(wxEVT_SCROLLWIN_LINEUP, [by](wxScrollWinEvent& e) { by(e, -1); });
+    m_rows->Bind(wxEVT_SCROLLWIN_LINEDOWN, [by](wxScrollWinEvent& e) { by(e, +1); });
+    m_rows->Bind(wxEVT_SCROLLWIN_PAGEUP, [this, by](wxScrollWinEvent& e) { by(e, -std::max(GetCountPerPage(), 1)); });
+    m_rows->Bind(wxEVT_SCROLLWIN_PAGEDOWN, [this, by](wxScrollWinEvent& e) { by(e, std::max(GetCountPerPage(), 1)); });
+    const auto track = [this](wxScrollWinEvent& e) {
+        e.GetOrientation() == wxVERTICAL ? ScrollTo(e.GetPosition(), m_x) : ScrollTo(m_top, e.GetPosition());
+    };
+    m_rows->Bind(wxEVT_SCROLLWIN_THUMBTRACK, track);
+    m_rows->Bind(wxEVT_SCROLLWIN_THUMBRELEASE, track);
+    m_rows->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+        const long rows = -long(e.GetWheelRotation()) / std::max(e.GetWheelDelta(), 1) * e.GetLinesPerAction();
+        if (e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+            ScrollTo(m_top + rows, m_x);
+        else
+            ScrollTo(m_top, m_x - int(rows) * GetCharWidth() * 4);
+    });
+    m_rows->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        m_rows->SetFocus();
+        const long item = m_top + e.GetY() / LineHeight();
+        if (item < m_count)
+            Select(item);
+    });
+    m_rows->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+        const long page = std::max(GetCountPerPage() - 1, 1);
+        const long from = m_selected < 0 ? m_top : m_selected;
+        long to = from;
+        switch (e.GetKeyCode()) {
+        case WXK_UP: to = from - 1; break;
+        case WXK_DOWN: to = from + 1; break;
+        case WXK_PAGEUP: to = from - page; break;
+        case WXK_PAGEDOWN: to = from + page; break;
+        case WXK_HOME: to = 0; break;
+        case WXK_END: to = m_count - 1; break;
+        default: e.Skip(); return;
+        }
+        if (m_count == 0)
+            return;
+        Select(std::clamp<long>(to, 0, m_count - 1));
+        EnsureVisible(m_selected);
+    });
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        m_rows->Bind(type, [this](wxFocusEvent& e) {
+            e.Skip();
+            if (m_selected >= 0)
+                m_rows->RefreshItems(m_selected, m_selected);
+        });
+
     TakeThemeColours();
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
         TakeThemeColours();
-        Refresh();
+        m_rows->Refresh();
         event.Skip();
     });
+}
+
+wxString CTraceWindow::TraceList::ColumnHeading(int column) const
+{
+    return ResString(IDS_TRACE_COLUMNS + column);
+}
+
+int CTraceWindow::TraceList::GetCountPerPage() const
+{
+    return m_rows->GetClientSize().y / LineHeight();
+}
+
+void CTraceWindow::TraceList::UpdateScrollbars()
+{
+    const int page = std::max(GetCountPerPage(), 1);
+    m_rows->SetScrollbar(wxVERTICAL, int(m_top), page, int(m_count));
+    m_rows->SetScrollbar(wxHORIZONTAL, m_x, m_rows->GetClientSize().x, ColumnsWidth());
+}
+
+void CTraceWindow::TraceList::SetItemCount(long count)
+{
+    const long before = m_count;
+    m_count = count;
+    if (m_selected >= count)
+        m_selected = -1;
+    const long top = std::clamp<long>(m_top, 0, std::max<long>(count - GetCountPerPage(), 0));
+    if (count < before || top != m_top) {
+        m_top = top;
+        m_rows->Refresh();
+    } else {
+        // Only the rows that came are new.
+        m_rows->RefreshItems(before, count - 1);
+    }
+    UpdateScrollbars();
+}
+
+void CTraceWindow::TraceList::EnsureVisible(long item)
+{
+    if (item < 0 || item >= m_count)
+        return;
+    const long page = std::max(GetCountPerPage(), 1);
+    if (item < m_top)
+        ScrollTo(item, m_x);
+    else if (item >= m_top + page)
+        ScrollTo(item - page + 1, m_x);
+}
+
+void CTraceWindow::TraceList::ScrollTo(long top, int x)
+{
+    top = std::clamp<long>(top, 0, std::max<long>(m_count - GetCountPerPage(), 0));
+    x = std::clamp(x, 0, std::max(ColumnsWidth() - m_rows->GetClientSize().x, 0));
+    if (top == m_top && x == m_x)
+        return;
+    const long rows = top - m_top;
+    const int dx = m_x - x;
+    m_top = top;
+    m_x = x;
+    if (dx != 0) {
+        m_header->ScrollWindow(dx, 0);
+        m_rows->Refresh();
+    } else if (std::abs(rows) < GetCountPerPage()) {
+        // What stays in view moves; only the rows that come in are drawn.
+        m_rows->ScrollWindow(0, -int(rows) * LineHeight());
+    } else {
+        m_rows->Refresh();
+    }
+    UpdateScrollbars();
+}
+
+void CTraceWindow::TraceList::Select(long item)
+{
+    const long before = m_selected;
+    m_selected = item;
+    if (before >= 0)
+        m_rows->RefreshItems(before, before);
+    if (item >= 0)
+        m_rows->RefreshItems(item, item);
 }
 
 void CTraceWindow::TraceList::TakeThemeColours()
@@ -272,14 +514,20 @@ const wxItemAttr& CTraceWindow::TraceList::MarkAttr(Mark mark) const
 int CTraceWindow::TraceList::ColumnsWidth() const
 {
     int width = 0;
-    for (int c = 0; c < GetColumnCount(); ++c)
-        width += GetColumnWidth(c);
+    for (int w : m_widths)
+        width += w;
     return width;
 }
 
 int CTraceWindow::TraceList::RowHeight() const
 {
     return GetCharHeight() + GetCharHeight() / 2 + 4;
+}
+
+int CTraceWindow::TraceList::LineHeight() const
+{
+    // The text with a little room above and below, and the rule under it.
+    return GetCharHeight() + 6;
 }
 
 wxString CTraceWindow::TraceList::OnGetItemText(long item, long column) const
