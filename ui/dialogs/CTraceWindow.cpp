@@ -10,6 +10,7 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
@@ -221,8 +222,10 @@ void CTraceWindow::OnSave(wxCommandEvent&)
 
 // ---- The list ---------------------------------------------------------------
 
-// The rows' own window: paints the rows its update region covers, in the
-// list's columns; scrolls by rows and by pixels sideways.
+// The rows' own window. The rows are drawn into a picture of the window that
+// is kept: a row is drawn again only when it changed (a new frame, the
+// selection) or came into view, and scrolling moves what is already drawn,
+// so a poll that appends frames costs the new rows and one copy to the screen.
 class CTraceWindow::TraceList::Rows : public wxWindow {
 public:
     explicit Rows(TraceList* list)
@@ -238,69 +241,135 @@ public:
     {
         const long top = m_list->GetTopItem();
         const int height = m_list->LineHeight();
-        const long shown = GetClientSize().y / height + 1;
         first = std::max(first, top);
-        last = std::min(last, top + shown);
+        last = std::min(last, top + long(m_drawn.size()) - 1);
         if (first > last)
             return;
+        for (long item = first; item <= last; ++item)
+            m_drawn[size_t(item - top)] = kStale;
         RefreshRect(wxRect(0, int(first - top) * height, GetClientSize().x, int(last - first + 1) * height));
     }
 
+    // Every row is drawn again (colours, columns or the sideways place changed).
+    void RefreshAll()
+    {
+        std::fill(m_drawn.begin(), m_drawn.end(), kStale);
+        Refresh();
+    }
+
 private:
+    static constexpr long kStale = -2;
+
     void OnPaint(wxPaintEvent&)
     {
         wxPaintDC dc(this);
-        const wxRect box = GetUpdateRegion().GetBox();
+        const wxSize size = GetClientSize();
+        const int height = m_list->LineHeight();
+        const size_t slots = size_t(std::max(size.y, 0) / height + 1);
+        if (!m_picture.IsOk() || m_picture.GetSize() != wxSize(size.x, int(slots) * height)) {
+            if (size.x <= 0 || size.y <= 0)
+                return;
+            m_picture = wxBitmap(size.x, int(slots) * height);
+            m_drawn.assign(slots, kStale);
+        }
+        const long top = m_list->GetTopItem();
+        if (top != m_pictureTop)
+            MoveRows(top - m_pictureTop, height);
+        m_pictureTop = top;
+        {
+            wxMemoryDC picture(m_picture);
+            picture.SetFont(m_list->GetFont());
+            for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
+                const long item = top + long(slot);
+                const long shows = item < m_list->GetItemCount() ? item : -1;
+                if (m_drawn[slot] == shows)
+                    continue;
+                DrawRow(picture, shows, int(slot) * height, height);
+                m_drawn[slot] = shows;
+            }
+        }
+        dc.DrawBitmap(m_picture, 0, 0);
+    }
+
+    // What is drawn moves up by `rows` rows (down when negative); the rows
+    // that move out are forgotten, the ones that come in are drawn later.
+    void MoveRows(long rows, int height)
+    {
+        const long slots = long(m_drawn.size());
+        if (std::abs(rows) >= slots) {
+            std::fill(m_drawn.begin(), m_drawn.end(), kStale);
+            return;
+        }
+        wxBitmap moved(m_picture.GetSize());
+        {
+            wxMemoryDC to(moved);
+            wxMemoryDC from(m_picture);
+            const int keep = int(slots - std::abs(rows)) * height;
+            const int shift = int(std::abs(rows)) * height;
+            if (rows > 0)
+                to.Blit(0, 0, m_picture.GetWidth(), keep, &from, 0, shift);
+            else
+                to.Blit(0, shift, m_picture.GetWidth(), keep, &from, 0, 0);
+        }
+        m_picture = moved;
+        std::vector<long> drawn(m_drawn.size(), kStale);
+        for (long slot = 0; slot < slots; ++slot)
+            if (const long was = slot + rows; was >= 0 && was < slots)
+                drawn[size_t(slot)] = m_drawn[size_t(was)];
+        m_drawn.swap(drawn);
+    }
+
+    // One row at `y`, or the empty place of one (item -1).
+    void DrawRow(wxDC& dc, long item, int y, int height)
+    {
         const wxColour base = theme::Base();
-        const wxColour text = theme::Text();
-        dc.SetBackground(wxBrush(base));
+        const int width = m_picture.GetWidth();
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(base));
-        dc.DrawRectangle(box);
-        dc.SetFont(m_list->GetFont());
-        const int height = m_list->LineHeight();
-        const long top = m_list->GetTopItem();
-        const long first = top + box.y / height;
-        const long last = std::min(m_list->GetItemCount() - 1, top + (box.GetBottom() + 1) / height);
-        const wxColour rule = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
-        const bool focused = HasFocus();
-        for (long item = first; item <= last; ++item) {
-            const wxRect row(-m_list->m_x, int(item - top) * height, m_list->ColumnsWidth(), height);
-            wxColour fore = text;
-            wxColour back = base;
-            if (const wxItemAttr* attr = m_list->OnGetItemAttr(item)) {
-                if (attr->HasTextColour())
-                    fore = attr->GetTextColour();
-                if (attr->HasBackgroundColour())
-                    back = attr->GetBackgroundColour();
-            }
-            if (item == m_list->GetSelected()) {
-                back = wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
-                fore = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-            }
-            if (back != base) {
-                dc.SetBrush(wxBrush(back));
-                dc.DrawRectangle(wxRect(row.x, row.y, row.width, height - 1));
-            }
-            dc.SetTextForeground(fore);
-            int x = row.x;
-            for (int c = 0; c < m_list->GetColumnCount(); ++c) {
-                const int width = m_list->GetColumnWidth(c);
-                // The text 3 pixels in from the column's left edge, 7 from its right.
-                const wxRect cell(x + 3, row.y, std::max(width - 10, 0), height - 1);
-                if (cell.GetRight() >= box.x && cell.x <= box.GetRight()) {
-                    wxDCClipper clip(dc, cell);
-                    dc.DrawLabel(m_list->OnGetItemText(item, c), cell,
-                                 (c == 0 ? wxALIGN_RIGHT : wxALIGN_LEFT) | wxALIGN_CENTER_VERTICAL);
-                }
-                x += width;
-            }
-            dc.SetBrush(wxBrush(rule));
-            dc.DrawRectangle(wxRect(0, row.y + height - 1, std::max(GetClientSize().x, row.GetRight() + 1), 1));
+        dc.DrawRectangle(0, y, width, height);
+        if (item < 0)
+            return;
+        const wxRect row(-m_list->m_x, y, m_list->ColumnsWidth(), height);
+        wxColour fore = theme::Text();
+        wxColour back = base;
+        if (const wxItemAttr* attr = m_list->OnGetItemAttr(item)) {
+            if (attr->HasTextColour())
+                fore = attr->GetTextColour();
+            if (attr->HasBackgroundColour())
+                back = attr->GetBackgroundColour();
         }
+        if (item == m_list->GetSelected()) {
+            back = wxSystemSettings::GetColour(HasFocus() ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
+            fore = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+        }
+        if (back != base) {
+            dc.SetBrush(wxBrush(back));
+            dc.DrawRectangle(wxRect(row.x, row.y, row.width, height - 1));
+        }
+        dc.SetTextForeground(fore);
+        const int textY = y + (height - 1 - dc.GetCharHeight()) / 2;
+        int x = row.x;
+        for (int c = 0; c < m_list->GetColumnCount(); ++c) {
+            const int columnWidth = m_list->GetColumnWidth(c);
+            // The text 3 pixels in from the column's left edge, 7 from its right.
+            const wxRect cell(x + 3, y, std::max(columnWidth - 10, 0), height - 1);
+            if (cell.GetRight() >= 0 && cell.x < width) {
+                const wxString text = m_list->OnGetItemText(item, c);
+                wxDCClipper clip(dc, cell);
+                const int at = c == 0 ? cell.GetRight() + 1 - dc.GetTextExtent(text).x : cell.x;
+                dc.DrawText(text, at, textY);
+            }
+            x += columnWidth;
+        }
+        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)));
+        dc.DrawRectangle(wxRect(0, y + height - 1, width, 1));
     }
 
     TraceList* m_list;
+    wxBitmap m_picture;
+    // The item each row place of the picture shows (-1: none, kStale: to draw).
+    std::vector<long> m_drawn;
+    long m_pictureTop = 0;
 };
 
 CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
@@ -329,7 +398,7 @@ CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
         event.Skip();
         m_widths[size_t(event.GetColumn())] = event.GetWidth();
         UpdateScrollbars();
-        m_rows->Refresh();
+        m_rows->RefreshAll();
     };
     m_header->Bind(wxEVT_HEADER_RESIZING, resized);
     m_header->Bind(wxEVT_HEADER_END_RESIZE, resized);
@@ -401,7 +470,7 @@ CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
     TakeThemeColours();
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
         TakeThemeColours();
-        m_rows->Refresh();
+        m_rows->RefreshAll();
         event.Skip();
     });
 }
@@ -457,17 +526,14 @@ void CTraceWindow::TraceList::ScrollTo(long top, int x)
     x = std::clamp(x, 0, std::max(ColumnsWidth() - m_rows->GetClientSize().x, 0));
     if (top == m_top && x == m_x)
         return;
-    const long rows = top - m_top;
     const int dx = m_x - x;
     m_top = top;
     m_x = x;
     if (dx != 0) {
         m_header->ScrollWindow(dx, 0);
-        m_rows->Refresh();
-    } else if (std::abs(rows) < GetCountPerPage()) {
-        // What stays in view moves; only the rows that come in are drawn.
-        m_rows->ScrollWindow(0, -int(rows) * LineHeight());
+        m_rows->RefreshAll();
     } else {
+        // The picture moves what stays in view and draws the rows that come in.
         m_rows->Refresh();
     }
     UpdateScrollbars();
