@@ -279,12 +279,15 @@ private:
         {
             wxMemoryDC picture(m_picture);
             picture.SetFont(m_list->GetFont());
+            picture.SetPen(*wxTRANSPARENT_PEN);
+            // The theme's colours, asked once for the rows of this paint.
+            const Colours colours{theme::Base(), theme::Text(), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)};
             for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
                 const long item = top + long(slot);
                 const long shows = item < m_list->GetItemCount() ? item : -1;
                 if (m_drawn[slot] == shows)
                     continue;
-                DrawRow(picture, shows, int(slot) * height, height);
+                DrawRow(picture, colours, shows, int(slot) * height, height);
                 m_drawn[slot] = shows;
             }
         }
@@ -319,18 +322,21 @@ private:
         m_drawn.swap(drawn);
     }
 
+    struct Colours {
+        wxColour base, text, rule;
+    };
+
     // One row at `y`, or the empty place of one (item -1).
-    void DrawRow(wxDC& dc, long item, int y, int height)
+    void DrawRow(wxDC& dc, const Colours& colours, long item, int y, int height)
     {
-        const wxColour base = theme::Base();
+        const wxColour& base = colours.base;
         const int width = m_picture.GetWidth();
-        dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(base));
         dc.DrawRectangle(0, y, width, height);
         if (item < 0)
             return;
         const wxRect row(-m_list->m_x, y, m_list->ColumnsWidth(), height);
-        wxColour fore = theme::Text();
+        wxColour fore = colours.text;
         wxColour back = base;
         if (const wxItemAttr* attr = m_list->OnGetItemAttr(item)) {
             if (attr->HasTextColour())
@@ -361,7 +367,7 @@ private:
             }
             x += columnWidth;
         }
-        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)));
+        dc.SetBrush(wxBrush(colours.rule));
         dc.DrawRectangle(wxRect(0, y + height - 1, width, 1));
     }
 
