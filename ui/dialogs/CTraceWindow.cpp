@@ -229,7 +229,7 @@ void CTraceWindow::OnSave(wxCommandEvent&)
 class CTraceWindow::TraceList::Rows : public wxWindow {
 public:
     explicit Rows(TraceList* list)
-        : wxWindow(list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL | wxWANTS_CHARS),
+        : wxWindow(list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL),
           m_list(list)
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
