@@ -6,6 +6,7 @@
 #include "res/StringTable.h"
 #include "res/Templates.h"
 #include "ui/CStatusPanel.h"
+#include "ui/kit/CDisplayField.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/pages/CPageAlarms.h"
@@ -120,7 +121,7 @@ void CConfigurationPages::FillChannels(CPropertyPage* page, int plv, bool valid)
     if (!page)
         return;
     for (int k = 0; k < PLV_CHANNELS; ++k)
-        if (auto* field = dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))) {
+        if (auto* field = dynamic_cast<CDisplayField*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))) {
             const wxString text = valid ? ToNativeLineEnds(m_engine.ChannelText(plv, k)) : wxString();
             if (field->GetValue() != text)
                 field->ChangeValue(text);

@@ -122,8 +122,7 @@ wxString ChannelField(CQVXConfigurationView* view, int plv, int k)
         view->Pages().m_pageHart->m_plvSheet->SetActivePage(page);
         view->Pages().m_pageHart->m_plvSheet->SetActivePage(showing);
     }
-    auto* field = page ? dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k)) : nullptr;
-    return field ? field->GetValue() : wxString("(no field)");
+    return page ? FieldText(page->GetDlgItem(IDC_CHANNEL_FIELD + k)) : wxString("(no field)");
 }
 
 TEST_F(EndToEndTest, StartupUploadFillsThePanelAndBothPlvPages)
@@ -364,8 +363,8 @@ TEST_F(EndToEndTest, PlvInformationWithPlv2DisabledAndNoHartToPlv1)
     StartAndUpload();
     wxString first, second;
     ModalScript script([&](wxDialog* dialog) {
-        first = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PLV1_INFO))->GetValue();
-        second = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PLV2_INFO))->GetValue();
+        first = FieldText(dialog->FindWindow(IDC_PLV1_INFO));
+        second = FieldText(dialog->FindWindow(IDC_PLV2_INFO));
         PressEscape(dialog);
     });
     wxCommandEvent command(wxEVT_MENU, ID_VIEW_PLV_INFORMATION);

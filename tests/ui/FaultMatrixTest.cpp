@@ -214,8 +214,8 @@ TEST_P(FaultMatrixTest, EndsInTheRightStateAndMessage)
         });
     if (row.command == Command::PlvInformation)
         script = std::make_unique<ModalScript>([&](wxDialog* dialog) {
-            plv1 = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PLV1_INFO))->GetValue();
-            plv2 = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(IDC_PLV2_INFO))->GetValue();
+            plv1 = FieldText(dialog->FindWindow(IDC_PLV1_INFO));
+            plv2 = FieldText(dialog->FindWindow(IDC_PLV2_INFO));
             PressEscape(dialog);
         });
     const int commands[] = {ID_TRANSFER_UPLOAD, ID_TRANSFER_DOWNLOAD, ID_MONITORING_MONITOR, ID_TRANSFER_SET_IDENTITY,

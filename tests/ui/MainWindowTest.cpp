@@ -35,7 +35,7 @@ protected:
 
     wxString ControlText(int id) const
     {
-        return dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), id))->GetValue();
+        return FieldText(FindControl(view->GetForm(), id));
     }
 
     CQVXConfigurationView* view = nullptr;

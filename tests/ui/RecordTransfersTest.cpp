@@ -4,6 +4,7 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "res/Resource.h"
+#include "ui/kit/CDisplayField.h"
 #include "ui/kit/CSpinField.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/TemplateBuilder.h"
@@ -52,7 +53,7 @@ protected:
 
     void Show(int index) { ASSERT_TRUE(view->Pages().m_sheet->SetActivePage(index)); }
 
-    wxString FormText(int id) const { return dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), id))->GetValue(); }
+    wxString FormText(int id) const { return FieldText(FindControl(view->GetForm(), id)); }
     wxWindow* Control(CPropertyPage* page, int id) const { return page->GetDlgItem(id); }
 
     CQVXConfigurationView* view = nullptr;
@@ -357,7 +358,7 @@ TEST_F(RecordTransfersTest, DisplayRefreshEmptiesStatusTextsAndChannelFieldsWith
     hart->m_plvSheet->SetActivePage(hart->m_pagePLV1);
     for (CPropertyPage* page : {static_cast<CPropertyPage*>(hart->m_pagePLV1), static_cast<CPropertyPage*>(hart->m_pagePLV2)})
         for (int k = 0; k < PLV_CHANNELS; ++k)
-            dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))->ChangeValue("old");
+            dynamic_cast<CDisplayField*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))->ChangeValue("old");
     view->Engine().m_bPLV1ValuesValid = false;
     view->Engine().m_bPLV2ValuesValid = true;
     doc->m_bPLV2Disabled = 1;
@@ -368,7 +369,7 @@ TEST_F(RecordTransfersTest, DisplayRefreshEmptiesStatusTextsAndChannelFieldsWith
     EXPECT_EQ(FormText(IDC_DEVICE_STATUS), "");
     for (CPropertyPage* page : {static_cast<CPropertyPage*>(hart->m_pagePLV1), static_cast<CPropertyPage*>(hart->m_pagePLV2)})
         for (int k = 0; k < PLV_CHANNELS; ++k)
-            EXPECT_EQ(dynamic_cast<wxTextCtrl*>(page->GetDlgItem(IDC_CHANNEL_FIELD + k))->GetValue(), "") << k;
+            EXPECT_EQ(FieldText(page->GetDlgItem(IDC_CHANNEL_FIELD + k)), "") << k;
 }
 
 TEST_F(RecordTransfersTest, DisplayRefreshWhileBusyGreysTheShowingPage)

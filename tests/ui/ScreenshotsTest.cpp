@@ -6,6 +6,7 @@
 #include "res/Resource.h"
 #include "sim/QvxSimulator.h"
 #include "tests/ports/FakePorts.h"
+#include "ui/kit/CDisplayField.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/dialogs/CDialogQVXDeviceID.h"
 #include "ui/dialogs/CDialogSerialPorts.h"
@@ -195,7 +196,7 @@ TEST_F(Screenshots, ConfigurationPages)
         "\r\n\t3.999", "\r\n\t20.000", "\r\n\t9.876", "Input Out of Table Range\r\n",
     };
     for (int k = 0; k < PLV_CHANNELS; ++k)
-        dynamic_cast<wxTextCtrl*>(hart->m_pagePLV1->GetDlgItem(IDC_CHANNEL_FIELD + k))
+        dynamic_cast<CDisplayField*>(hart->m_pagePLV1->GetDlgItem(IDC_CHANNEL_FIELD + k))
             ->ChangeValue(ToNativeLineEnds(channels[k]));
     Capture(Frame(), m_dir + "/page-hart.png");
 

@@ -1,8 +1,10 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "engine/Globals.h"
+#include "ui/kit/CDisplayField.h"
 
 #include <wx/app.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <glib.h>
@@ -43,6 +45,15 @@ bool RunEachEventUntil(const std::function<bool()>& done, int timeoutMs)
 void RunEventsFor(int milliseconds)
 {
     RunEventsUntil([] { return false; }, milliseconds);
+}
+
+wxString FieldText(wxWindow* field)
+{
+    if (auto* display = dynamic_cast<CDisplayField*>(field))
+        return display->GetValue();
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(field))
+        return edit->GetValue();
+    return "(no field)";
 }
 
 void Capture(wxWindow* window, const std::string& file)

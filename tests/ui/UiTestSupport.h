@@ -29,6 +29,10 @@ void RunEventsFor(int milliseconds);
 // (client area and children) as a PNG file.
 void Capture(wxWindow* window, const std::string& file);
 
+// The text a field shows: an edit's, or a display field's (the read-only
+// multi-line ones); "(no field)" for anything else.
+wxString FieldText(wxWindow* field);
+
 // The desktop font ("Sans N") while it lives, as a settings daemon changes
 // it; windows and templates built meanwhile take their sizes from it.
 class DesktopFontSize {

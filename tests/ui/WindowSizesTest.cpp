@@ -122,12 +122,8 @@ TEST_P(ToolWindowSizes, TraceWindowAtItsMinimumShowsEveryControl)
     ExpectEveryControlWhole(trace);
     // Every column shows its heading whole.
     CTraceWindow::TraceList* list = trace->List();
-    for (int c = 0; c < list->GetColumnCount(); ++c) {
-        wxListItem column;
-        column.SetMask(wxLIST_MASK_TEXT);
-        list->GetColumn(c, column);
-        EXPECT_GE(list->GetColumnWidth(c), list->GetTextExtent(column.GetText()).x) << column.GetText();
-    }
+    for (int c = 0; c < list->GetColumnCount(); ++c)
+        EXPECT_GE(list->GetColumnWidth(c), list->GetTextExtent(list->ColumnHeading(c)).x) << list->ColumnHeading(c);
     trace->Destroy();
 }
 

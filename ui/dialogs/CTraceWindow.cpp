@@ -9,6 +9,9 @@
 #include "res/StringTable.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -219,11 +222,167 @@ void CTraceWindow::OnSave(wxCommandEvent&)
 
 // ---- The list ---------------------------------------------------------------
 
+// The rows' own window. The rows are drawn into a picture of the window that
+// is kept: a row is drawn again only when it changed (a new frame, the
+// selection) or came into view, and scrolling moves what is already drawn,
+// so a poll that appends frames costs the new rows and one copy to the screen.
+class CTraceWindow::TraceList::Rows : public wxWindow {
+public:
+    explicit Rows(TraceList* list)
+        : wxWindow(list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxHSCROLL),
+          m_list(list)
+    {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, &Rows::OnPaint, this);
+    }
+
+    // The rows from `first` to `last` (in view or not) are drawn again.
+    void RefreshItems(long first, long last)
+    {
+        const long top = m_list->GetTopItem();
+        const int height = m_list->LineHeight();
+        first = std::max(first, top);
+        last = std::min(last, top + long(m_drawn.size()) - 1);
+        if (first > last)
+            return;
+        for (long item = first; item <= last; ++item)
+            m_drawn[size_t(item - top)] = kStale;
+        RefreshRect(wxRect(0, int(first - top) * height, GetClientSize().x, int(last - first + 1) * height));
+    }
+
+    // Every row is drawn again (colours, columns or the sideways place changed).
+    void RefreshAll()
+    {
+        std::fill(m_drawn.begin(), m_drawn.end(), kStale);
+        Refresh();
+    }
+
+private:
+    static constexpr long kStale = -2;
+
+    void OnPaint(wxPaintEvent&)
+    {
+        wxPaintDC dc(this);
+        const wxSize size = GetClientSize();
+        const int height = m_list->LineHeight();
+        const size_t slots = size_t(std::max(size.y, 0) / height + 1);
+        if (!m_picture.IsOk() || m_picture.GetSize() != wxSize(size.x, int(slots) * height)) {
+            if (size.x <= 0 || size.y <= 0)
+                return;
+            m_picture = wxBitmap(size.x, int(slots) * height);
+            m_drawn.assign(slots, kStale);
+        }
+        const long top = m_list->GetTopItem();
+        if (top != m_pictureTop)
+            MoveRows(top - m_pictureTop, height);
+        m_pictureTop = top;
+        {
+            wxMemoryDC picture(m_picture);
+            picture.SetFont(m_list->GetFont());
+            picture.SetPen(*wxTRANSPARENT_PEN);
+            // The theme's colours, asked once for the rows of this paint.
+            const Colours colours{theme::Base(), theme::Text(), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)};
+            for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
+                const long item = top + long(slot);
+                const long shows = item < m_list->GetItemCount() ? item : -1;
+                if (m_drawn[slot] == shows)
+                    continue;
+                DrawRow(picture, colours, shows, int(slot) * height, height);
+                m_drawn[slot] = shows;
+            }
+        }
+        dc.DrawBitmap(m_picture, 0, 0);
+    }
+
+    // What is drawn moves up by `rows` rows (down when negative); the rows
+    // that move out are forgotten, the ones that come in are drawn later.
+    void MoveRows(long rows, int height)
+    {
+        const long slots = long(m_drawn.size());
+        if (std::abs(rows) >= slots) {
+            std::fill(m_drawn.begin(), m_drawn.end(), kStale);
+            return;
+        }
+        wxBitmap moved(m_picture.GetSize());
+        {
+            wxMemoryDC to(moved);
+            wxMemoryDC from(m_picture);
+            const int keep = int(slots - std::abs(rows)) * height;
+            const int shift = int(std::abs(rows)) * height;
+            if (rows > 0)
+                to.Blit(0, 0, m_picture.GetWidth(), keep, &from, 0, shift);
+            else
+                to.Blit(0, shift, m_picture.GetWidth(), keep, &from, 0, 0);
+        }
+        m_picture = moved;
+        std::vector<long> drawn(m_drawn.size(), kStale);
+        for (long slot = 0; slot < slots; ++slot)
+            if (const long was = slot + rows; was >= 0 && was < slots)
+                drawn[size_t(slot)] = m_drawn[size_t(was)];
+        m_drawn.swap(drawn);
+    }
+
+    struct Colours {
+        wxColour base, text, rule;
+    };
+
+    // One row at `y`, or the empty place of one (item -1).
+    void DrawRow(wxDC& dc, const Colours& colours, long item, int y, int height)
+    {
+        const wxColour& base = colours.base;
+        const int width = m_picture.GetWidth();
+        dc.SetBrush(wxBrush(base));
+        dc.DrawRectangle(0, y, width, height);
+        if (item < 0)
+            return;
+        const wxRect row(-m_list->m_x, y, m_list->ColumnsWidth(), height);
+        wxColour fore = colours.text;
+        wxColour back = base;
+        if (const wxItemAttr* attr = m_list->OnGetItemAttr(item)) {
+            if (attr->HasTextColour())
+                fore = attr->GetTextColour();
+            if (attr->HasBackgroundColour())
+                back = attr->GetBackgroundColour();
+        }
+        if (item == m_list->GetSelected()) {
+            back = wxSystemSettings::GetColour(HasFocus() ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
+            fore = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+        }
+        if (back != base) {
+            dc.SetBrush(wxBrush(back));
+            dc.DrawRectangle(wxRect(row.x, row.y, row.width, height - 1));
+        }
+        dc.SetTextForeground(fore);
+        const int textY = y + (height - 1 - dc.GetCharHeight()) / 2;
+        int x = row.x;
+        for (int c = 0; c < m_list->GetColumnCount(); ++c) {
+            const int columnWidth = m_list->GetColumnWidth(c);
+            // The text 3 pixels in from the column's left edge, 7 from its right.
+            const wxRect cell(x + 3, y, std::max(columnWidth - 10, 0), height - 1);
+            if (cell.GetRight() >= 0 && cell.x < width) {
+                const wxString text = m_list->OnGetItemText(item, c);
+                wxDCClipper clip(dc, cell);
+                const int at = c == 0 ? cell.GetRight() + 1 - dc.GetTextExtent(text).x : cell.x;
+                dc.DrawText(text, at, textY);
+            }
+            x += columnWidth;
+        }
+        dc.SetBrush(wxBrush(colours.rule));
+        dc.DrawRectangle(wxRect(0, y + height - 1, width, 1));
+    }
+
+    TraceList* m_list;
+    wxBitmap m_picture;
+    // The item each row place of the picture shows (-1: none, kStale: to draw).
+    std::vector<long> m_drawn;
+    long m_pictureTop = 0;
+};
+
 CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
-    : wxListCtrl(parent, IDC_TRACE_LIST, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxBORDER_THEME),
-      m_owner(owner)
+    : wxWindow(parent, IDC_TRACE_LIST, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME), m_owner(owner)
 {
+    // Columns keep their order: the rows are drawn in it.
+    m_header = new wxHeaderCtrlSimple(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
     // Wide enough for the heading and the widest text, in this font, with
     // the cell's padding.
     const int padding = GetCharWidth() * 3;
@@ -231,14 +390,169 @@ CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
         const wxString heading = ResString(IDS_TRACE_COLUMNS + c);
         const wxString sample = c == 3 ? wxString('0', kShownFrameBytes * 3 - 1) : wxString(kColumnSamples[c]);
         const int width = std::max(GetTextExtent(heading).x, GetTextExtent(sample).x) + padding;
-        AppendColumn(heading, c == 0 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT, width);
+        m_header->AppendColumn(wxHeaderColumnSimple(heading, width, c == 0 ? wxALIGN_RIGHT : wxALIGN_LEFT,
+                                                    wxCOL_RESIZABLE));
+        m_widths.push_back(width);
     }
+    m_rows = new Rows(this);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(m_header, 0, wxEXPAND);
+    column->Add(m_rows, 1, wxEXPAND);
+    SetSizer(column);
+
+    const auto resized = [this](wxHeaderCtrlEvent& event) {
+        event.Skip();
+        m_widths[size_t(event.GetColumn())] = event.GetWidth();
+        UpdateScrollbars();
+        m_rows->RefreshAll();
+    };
+    m_header->Bind(wxEVT_HEADER_RESIZING, resized);
+    m_header->Bind(wxEVT_HEADER_END_RESIZE, resized);
+    m_rows->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        UpdateScrollbars();
+        ScrollTo(m_top, m_x);
+        m_rows->Refresh();
+    });
+    m_rows->Bind(wxEVT_SCROLLWIN_TOP, [this](wxScrollWinEvent& e) {
+        e.GetOrientation() == wxVERTICAL ? ScrollTo(0, m_x) : ScrollTo(m_top, 0);
+    });
+    m_rows->Bind(wxEVT_SCROLLWIN_BOTTOM, [this](wxScrollWinEvent& e) {
+        e.GetOrientation() == wxVERTICAL ? ScrollTo(m_count, m_x) : ScrollTo(m_top, ColumnsWidth());
+    });
+    const auto by = [this](wxScrollWinEvent& e, long rows) {
+        if (e.GetOrientation() == wxVERTICAL)
+            ScrollTo(m_top + rows, m_x);
+        else
+            ScrollTo(m_top, m_x + int(rows) * GetCharWidth() * 4);
+    };
+    m_rows->Bind(wxEVT_SCROLLWIN_LINEUP, [by](wxScrollWinEvent& e) { by(e, -1); });
+    m_rows->Bind(wxEVT_SCROLLWIN_LINEDOWN, [by](wxScrollWinEvent& e) { by(e, +1); });
+    m_rows->Bind(wxEVT_SCROLLWIN_PAGEUP, [this, by](wxScrollWinEvent& e) { by(e, -std::max(GetCountPerPage(), 1)); });
+    m_rows->Bind(wxEVT_SCROLLWIN_PAGEDOWN, [this, by](wxScrollWinEvent& e) { by(e, std::max(GetCountPerPage(), 1)); });
+    const auto track = [this](wxScrollWinEvent& e) {
+        e.GetOrientation() == wxVERTICAL ? ScrollTo(e.GetPosition(), m_x) : ScrollTo(m_top, e.GetPosition());
+    };
+    m_rows->Bind(wxEVT_SCROLLWIN_THUMBTRACK, track);
+    m_rows->Bind(wxEVT_SCROLLWIN_THUMBRELEASE, track);
+    m_rows->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+        const long rows = -long(e.GetWheelRotation()) / std::max(e.GetWheelDelta(), 1) * e.GetLinesPerAction();
+        if (e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+            ScrollTo(m_top + rows, m_x);
+        else
+            ScrollTo(m_top, m_x - int(rows) * GetCharWidth() * 4);
+    });
+    m_rows->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        m_rows->SetFocus();
+        const long item = m_top + e.GetY() / LineHeight();
+        if (item < m_count)
+            Select(item);
+    });
+    m_rows->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+        const long page = std::max(GetCountPerPage() - 1, 1);
+        const long from = m_selected < 0 ? m_top : m_selected;
+        long to = from;
+        switch (e.GetKeyCode()) {
+        case WXK_UP: to = from - 1; break;
+        case WXK_DOWN: to = from + 1; break;
+        case WXK_PAGEUP: to = from - page; break;
+        case WXK_PAGEDOWN: to = from + page; break;
+        case WXK_HOME: to = 0; break;
+        case WXK_END: to = m_count - 1; break;
+        default: e.Skip(); return;
+        }
+        if (m_count == 0)
+            return;
+        Select(std::clamp<long>(to, 0, m_count - 1));
+        EnsureVisible(m_selected);
+    });
+    for (const auto& type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        m_rows->Bind(type, [this](wxFocusEvent& e) {
+            e.Skip();
+            if (m_selected >= 0)
+                m_rows->RefreshItems(m_selected, m_selected);
+        });
+
     TakeThemeColours();
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
         TakeThemeColours();
-        Refresh();
+        m_rows->RefreshAll();
         event.Skip();
     });
+}
+
+wxString CTraceWindow::TraceList::ColumnHeading(int column) const
+{
+    return ResString(IDS_TRACE_COLUMNS + column);
+}
+
+int CTraceWindow::TraceList::GetCountPerPage() const
+{
+    return m_rows->GetClientSize().y / LineHeight();
+}
+
+void CTraceWindow::TraceList::UpdateScrollbars()
+{
+    const int page = std::max(GetCountPerPage(), 1);
+    m_rows->SetScrollbar(wxVERTICAL, int(m_top), page, int(m_count));
+    m_rows->SetScrollbar(wxHORIZONTAL, m_x, m_rows->GetClientSize().x, ColumnsWidth());
+}
+
+void CTraceWindow::TraceList::SetItemCount(long count)
+{
+    const long before = m_count;
+    m_count = count;
+    if (m_selected >= count)
+        m_selected = -1;
+    const long top = std::clamp<long>(m_top, 0, std::max<long>(count - GetCountPerPage(), 0));
+    if (count < before || top != m_top) {
+        m_top = top;
+        m_rows->Refresh();
+    } else {
+        // Only the rows that came are new.
+        m_rows->RefreshItems(before, count - 1);
+    }
+    UpdateScrollbars();
+}
+
+void CTraceWindow::TraceList::EnsureVisible(long item)
+{
+    if (item < 0 || item >= m_count)
+        return;
+    const long page = std::max(GetCountPerPage(), 1);
+    if (item < m_top)
+        ScrollTo(item, m_x);
+    else if (item >= m_top + page)
+        ScrollTo(item - page + 1, m_x);
+}
+
+void CTraceWindow::TraceList::ScrollTo(long top, int x)
+{
+    top = std::clamp<long>(top, 0, std::max<long>(m_count - GetCountPerPage(), 0));
+    x = std::clamp(x, 0, std::max(ColumnsWidth() - m_rows->GetClientSize().x, 0));
+    if (top == m_top && x == m_x)
+        return;
+    const int dx = m_x - x;
+    m_top = top;
+    m_x = x;
+    if (dx != 0) {
+        m_header->ScrollWindow(dx, 0);
+        m_rows->RefreshAll();
+    } else {
+        // The picture moves what stays in view and draws the rows that come in.
+        m_rows->Refresh();
+    }
+    UpdateScrollbars();
+}
+
+void CTraceWindow::TraceList::Select(long item)
+{
+    const long before = m_selected;
+    m_selected = item;
+    if (before >= 0)
+        m_rows->RefreshItems(before, before);
+    if (item >= 0)
+        m_rows->RefreshItems(item, item);
 }
 
 void CTraceWindow::TraceList::TakeThemeColours()
@@ -272,14 +586,20 @@ const wxItemAttr& CTraceWindow::TraceList::MarkAttr(Mark mark) const
 int CTraceWindow::TraceList::ColumnsWidth() const
 {
     int width = 0;
-    for (int c = 0; c < GetColumnCount(); ++c)
-        width += GetColumnWidth(c);
+    for (int w : m_widths)
+        width += w;
     return width;
 }
 
 int CTraceWindow::TraceList::RowHeight() const
 {
     return GetCharHeight() + GetCharHeight() / 2 + 4;
+}
+
+int CTraceWindow::TraceList::LineHeight() const
+{
+    // The text with a little room above and below, and the rule under it.
+    return GetCharHeight() + 6;
 }
 
 wxString CTraceWindow::TraceList::OnGetItemText(long item, long column) const

@@ -1,5 +1,6 @@
 // View, Communication Trace: the frames the link component sent and
-// received, live, in a virtual list (hours of monitoring stay fast); errors
+// received, live, in a list that holds them as rows and draws only the rows
+// in view (hours of monitoring stay fast); errors
 // in the theme's error colour, retries on a tint of its warning colour,
 // late replies dimmed. Pause, Clear and Save as Text. A timer reads the
 // component's trace ring twice a second; it runs in the link's fixed
@@ -9,7 +10,8 @@
 #include "client/CVeskTraceReader.h"
 
 #include <wx/frame.h>
-#include <wx/listctrl.h>
+#include <wx/headerctrl.h>
+#include <wx/itemattr.h>
 #include <wx/timer.h>
 
 #include <deque>
@@ -50,23 +52,52 @@ public:
     // The window keeps at most this many frames, dropping the oldest.
     static constexpr size_t kMaxRows = 1000000;
 
-    class TraceList : public wxListCtrl {
+    // The frames as rows under a heading of five columns, drawn by the
+    // window itself: a new frame repaints its own row only, and the rows
+    // scroll without laying the window out again.
+    class TraceList : public wxWindow {
     public:
         TraceList(CTraceWindow* owner, wxWindow* parent);
-        wxString OnGetItemText(long item, long column) const override;
-        wxItemAttr* OnGetItemAttr(long item) const override;
+        wxString OnGetItemText(long item, long column) const;
+        wxItemAttr* OnGetItemAttr(long item) const;
+
+        // How many rows there are; rows that come into view are painted.
+        void SetItemCount(long count);
+        long GetItemCount() const { return m_count; }
+        // The first row in view and how many fit whole.
+        long GetTopItem() const { return m_top; }
+        int GetCountPerPage() const;
+        void EnsureVisible(long item);
+        long GetSelected() const { return m_selected; }
+
+        int GetColumnCount() const { return int(m_widths.size()); }
+        int GetColumnWidth(int column) const { return m_widths[size_t(column)]; }
+        wxString ColumnHeading(int column) const;
 
         // How a row is marked, in the theme's colours.
         enum class Mark { Error, ErrorRetry, Retry, Late };
         const wxItemAttr& MarkAttr(Mark mark) const;
-        // All columns side by side; one row's height in the list's font.
+        // All columns side by side; the height the window is sized by per
+        // row, in the list's font, and the height a row is drawn in.
         int ColumnsWidth() const;
         int RowHeight() const;
+        int LineHeight() const;
 
     private:
+        class Rows;
         void TakeThemeColours();
+        void ScrollTo(long top, int x);
+        void UpdateScrollbars();
+        void Select(long item);
 
         CTraceWindow* m_owner;
+        wxHeaderCtrlSimple* m_header = nullptr;
+        Rows* m_rows = nullptr;
+        std::vector<int> m_widths;
+        long m_count = 0;
+        long m_top = 0;
+        int m_x = 0;
+        long m_selected = -1;
         mutable wxItemAttr m_error;
         mutable wxItemAttr m_errorRetry;
         mutable wxItemAttr m_retry;

@@ -1,5 +1,6 @@
 #include "ui/kit/CPropertyPage.h"
 
+#include "ui/kit/CDisplayField.h"
 #include "ui/kit/CPropertySheet.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/TemplateBuilder.h"
@@ -114,6 +115,8 @@ void CPropertyPage::MakeDisplayOnly()
     // and a screen reader can land on them.
     for (wxWindow* control : GetChildren()) {
         if (auto* edit = dynamic_cast<wxTextCtrl*>(control); edit && !edit->IsEditable())
+            continue;
+        if (dynamic_cast<CDisplayField*>(control))
             continue;
         control->SetCanFocus(false);
         control->DisableFocusFromKeyboard();

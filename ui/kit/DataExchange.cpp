@@ -1,5 +1,6 @@
 #include "ui/kit/DataExchange.h"
 
+#include "ui/kit/CDisplayField.h"
 #include "ui/kit/CSpinField.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/MessageBoxes.h"
@@ -98,12 +99,15 @@ bool AllDigits(const wxString& text)
     return true;
 }
 
-// An edit, or a number field with arrows, whose text is exchanged as typed.
+// An edit, a display field, or a number field with arrows, whose text is
+// exchanged as typed.
 wxString ControlText(CDataExchange* pDX, int id)
 {
     wxWindow* control = pDX->PrepareCtrl(id);
     if (auto* field = dynamic_cast<CSpinField*>(control))
         return field->GetText();
+    if (auto* field = dynamic_cast<CDisplayField*>(control))
+        return field->GetValue();
     auto* edit = dynamic_cast<wxTextCtrl*>(control);
     return edit ? edit->GetValue() : wxString();
 }
@@ -111,11 +115,15 @@ wxString ControlText(CDataExchange* pDX, int id)
 void SetControlText(CDataExchange* pDX, int id, const wxString& text)
 {
     wxWindow* control = pDX->PrepareCtrl(id);
-    if (auto* field = dynamic_cast<CSpinField*>(control))
+    if (auto* field = dynamic_cast<CSpinField*>(control)) {
         field->SetText(text);
-    else if (auto* edit = dynamic_cast<wxTextCtrl*>(control))
+    } else if (auto* field = dynamic_cast<CDisplayField*>(control)) {
+        if (field->GetValue() != text)
+            field->ChangeValue(text);
+    } else if (auto* edit = dynamic_cast<wxTextCtrl*>(control)) {
         if (edit->GetValue() != text)
             edit->ChangeValue(text);
+    }
 }
 
 // Reads a signed number from the control and checks its range, failing with

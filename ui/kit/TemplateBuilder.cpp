@@ -1,5 +1,6 @@
 #include "ui/kit/TemplateBuilder.h"
 
+#include "ui/kit/CDisplayField.h"
 #include "ui/kit/CSpinField.h"
 #include "ui/kit/ResourceImages.h"
 #include "ui/kit/Accessibility.h"
@@ -131,10 +132,13 @@ void UseCompactStyle(wxWindow* control)
     AddStyleClass(control->GetHandle(), kCompactClass);
 }
 
-// The text view of a multi-line edit (GTK puts it in a scrolled window).
+// The text view of a multi-line edit (GTK puts it in a scrolled window) or
+// of a display field.
 GtkTextView* TextViewOf(wxWindow* edit)
 {
     GtkWidget* widget = edit->GetHandle();
+    if (widget && GTK_IS_TEXT_VIEW(widget))
+        return GTK_TEXT_VIEW(widget);
     if (widget && GTK_IS_SCROLLED_WINDOW(widget))
         if (GtkWidget* inner = gtk_bin_get_child(GTK_BIN(widget)); inner && GTK_IS_TEXT_VIEW(inner))
             return GTK_TEXT_VIEW(inner);
@@ -298,6 +302,9 @@ wxWindow* CreateControl(wxWindow* parent, const ControlTemplate& line, const wxR
     case ControlKind::GroupBox:
         return new wxStaticBox(parent, id, text, pos, size);
     case ControlKind::Edit: {
+        // A read-only multi-line field only shows text: the lighter display field.
+        if ((line.style & CS_READONLY) && (line.style & CS_MULTILINE))
+            return new CDisplayField(parent, id, text, pos, size, EditStyle(line.style));
         auto* edit = new wxTextCtrl(parent, id, text, pos, size, EditStyle(line.style));
         if (line.style & CS_UPPERCASE)
             AcceptUpperCaseOnly(edit);

@@ -36,9 +36,8 @@ wxRect BuiltRect(wxWindow* control)
 void AlignValuesAtThePoint(wxWindow* field)
 {
     GtkWidget* widget = field->GetHandle();
-    if (!widget || !GTK_IS_SCROLLED_WINDOW(widget))
-        return;
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+    // A display field is its text view; an edit's is inside a scrolled window.
+    GtkWidget* child = widget && GTK_IS_SCROLLED_WINDOW(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : widget;
     if (!child || !GTK_IS_TEXT_VIEW(child))
         return;
     PangoTabArray* tabs = pango_tab_array_new(1, TRUE);

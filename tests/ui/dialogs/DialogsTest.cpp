@@ -5,6 +5,7 @@
 
 #include "res/Resource.h"
 #include "res/Templates.h"
+#include "ui/kit/CDisplayField.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/dialogs/CDialogQVXDeviceID.h"
 #include "ui/dialogs/CDialogTarnwell.h"
@@ -121,9 +122,9 @@ TEST_F(DialogsTest, PlvInformationShowsItsTextsReadOnlyAndEscapeClosesIt)
     wxString first, second;
     bool editable = true;
     ModalScript script([&](wxDialog* shown) {
-        first = Edit(shown, IDC_PLV1_INFO)->GetValue();
-        second = Edit(shown, IDC_PLV2_INFO)->GetValue();
-        editable = Edit(shown, IDC_PLV1_INFO)->IsEditable();
+        first = FieldText(FindControl(shown, IDC_PLV1_INFO));
+        second = FieldText(FindControl(shown, IDC_PLV2_INFO));
+        editable = dynamic_cast<CDisplayField*>(FindControl(shown, IDC_PLV1_INFO)) == nullptr;
         EXPECT_EQ(shown->FindWindow(wxID_CANCEL), nullptr);
         PressEscape(shown);
     });

@@ -123,7 +123,7 @@ TEST_F(TraceAndTrendsTest, TraceOpensClearOfTheMenusAndKeepsAnOlderFrameInView)
         << "trace at " << trace->GetScreenRect().x << "," << trace->GetScreenRect().y;
 
     trace->Poll();
-    wxListCtrl* list = trace->List();
+    CTraceWindow::TraceList* list = trace->List();
     const long first = list->GetItemCount();
     ASSERT_GT(first, list->GetCountPerPage() + 1);
     RunEventsFor(50);

@@ -49,7 +49,8 @@ std::vector<GtkWidget*> TabWalk(wxWindow* top)
 // The text view a read-only multi-line field shows its text in.
 GtkWidget* TextViewOf(wxWindow* field)
 {
-    return gtk_bin_get_child(GTK_BIN(field->GetHandle()));
+    GtkWidget* widget = field->GetHandle();
+    return GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : widget;
 }
 
 void ExpectQuietButSelectable(wxWindow* field, const std::vector<GtkWidget*>& walk, const std::string& what)

@@ -6,6 +6,7 @@
 
 #include "res/Resource.h"
 #include "res/Templates.h"
+#include "ui/kit/CDisplayField.h"
 #include "ui/kit/CSpinField.h"
 #include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
@@ -414,7 +415,7 @@ TEST_F(PagesTest, ChannelFieldsOnlyDisplay)
 {
     MakePLV2Page(hart);
     for (CPropertyPage* page : {static_cast<CPropertyPage*>(hart->m_pagePLV1), static_cast<CPropertyPage*>(hart->m_pagePLV2)}) {
-        auto* field = Edit(page, IDC_CHANNEL_FIELD + 3);
+        auto* field = dynamic_cast<CDisplayField*>(page->GetDlgItem(IDC_CHANNEL_FIELD + 3));
         ASSERT_NE(field, nullptr);
         EXPECT_FALSE(field->IsEditable());
         EXPECT_FALSE(field->AcceptsFocusFromKeyboard());
