@@ -65,7 +65,8 @@ bool CMainFrame::Create(wxDocManager* manager)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     // The lock-key indicators are kept up to date in idle time, also while an
     // operation limits idle events to the windows that ask for them.
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    // Its menus and its toolbar keep their enable rules applied then too.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE | wxWS_EX_PROCESS_UI_UPDATES);
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
         m_defaultAttributes.reset();
         event.Skip();
@@ -176,6 +177,7 @@ bool CMainFrame::CreateToolbar()
     m_wndToolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER, wxID_ANY);
     if (!m_wndToolBar)
         return false;
+    m_wndToolBar->SetExtraStyle(m_wndToolBar->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     // With a desktop font of 12 pt or more the 16-pixel pictures look lost
     // beside the text, so the toolbar takes the ones drawn for 24 pixels.
     const bool large = DesktopFont().GetPointSize() >= kLargeToolbarFromPoints;

@@ -315,7 +315,9 @@ void CWindowEngine::LimitIdleWhileBusy()
     // times a second instead of after every event (a window opened meanwhile,
     // such as the print preview, still gets its rules applied), and idle
     // events go only to the windows that ask for them. A menu applies its
-    // rules as it opens.
+    // rules as it opens. The form's controls have no rules of their own:
+    // that round goes only to the windows marked as having some (the frame
+    // with its menus, the toolbar, the print preview's buttons).
     constexpr long kBusyUpdateIntervalMs = 250;
     const bool busy = !IsIdle();
     if (busy == m_bIdleLimited)
@@ -327,6 +329,7 @@ void CWindowEngine::LimitIdleWhileBusy()
         frame->DoMenuUpdates();
     }
     wxUpdateUIEvent::SetUpdateInterval(busy ? kBusyUpdateIntervalMs : 0);
+    wxUpdateUIEvent::SetMode(busy ? wxUPDATE_UI_PROCESS_SPECIFIED : wxUPDATE_UI_PROCESS_ALL);
     wxIdleEvent::SetMode(busy ? wxIDLE_PROCESS_SPECIFIED : wxIDLE_PROCESS_ALL);
 }
 
@@ -335,6 +338,7 @@ void CWindowEngine::EndIdleLimit()
     if (!m_bIdleLimited)
         return;
     wxUpdateUIEvent::SetUpdateInterval(0);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
     wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL);
     m_bIdleLimited = false;
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -303,9 +304,13 @@ private:
             std::fill(m_drawn.begin(), m_drawn.end(), kStale);
             return;
         }
-        wxBitmap moved(m_picture.GetSize());
+        // The rows move into the spare picture, which then takes the place
+        // of the drawn one: the two are made once per size, as a fresh
+        // bitmap costs far more to draw into than the blit itself.
+        if (!m_spare.IsOk() || m_spare.GetSize() != m_picture.GetSize())
+            m_spare = wxBitmap(m_picture.GetSize());
         {
-            wxMemoryDC to(moved);
+            wxMemoryDC to(m_spare);
             wxMemoryDC from(m_picture);
             const int keep = int(slots - std::abs(rows)) * height;
             const int shift = int(std::abs(rows)) * height;
@@ -314,7 +319,7 @@ private:
             else
                 to.Blit(0, shift, m_picture.GetWidth(), keep, &from, 0, 0);
         }
-        m_picture = moved;
+        std::swap(m_picture, m_spare);
         std::vector<long> drawn(m_drawn.size(), kStale);
         for (long slot = 0; slot < slots; ++slot)
             if (const long was = slot + rows; was >= 0 && was < slots)
@@ -373,6 +378,7 @@ private:
 
     TraceList* m_list;
     wxBitmap m_picture;
+    wxBitmap m_spare;
     // The item each row place of the picture shows (-1: none, kStale: to draw).
     std::vector<long> m_drawn;
     long m_pictureTop = 0;

@@ -40,6 +40,11 @@ void CQVXPreviewFrame::CreateControlBar()
 
     m_pPagesButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { TogglePages(); });
     m_pPagesButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(CanTogglePages()); });
+    // The buttons keep their enable rules applied also while an operation
+    // sends those rounds only to the windows that ask for them.
+    m_controlBar->SetExtraStyle(m_controlBar->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
+    for (wxWindow* child : m_controlBar->GetChildren())
+        child->SetExtraStyle(child->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
 }
 
 void CQVXPreviewFrame::FitToPages()
