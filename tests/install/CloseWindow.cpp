@@ -89,6 +89,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "close-window: no X display\n");
         return 1;
     }
+    // A window may vanish while the windows are looked through: the call
+    // fails and the window is passed over, instead of Xlib ending us.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     int asked = 0;
     for (int tries = 0; tries < 100 && asked == 0; ++tries) {
         asked = AskToClose(display, pid);

@@ -108,7 +108,13 @@ private:
 // The program's top-level windows on the test's X server, by title.
 class Screen {
 public:
-    Screen() : m_display(XOpenDisplay(nullptr)) {}
+    Screen() : m_display(XOpenDisplay(nullptr))
+    {
+        // A window may vanish between listing the windows and asking about
+        // one: the call fails and the window is passed over, instead of
+        // Xlib's own handler ending the test with BadWindow.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~Screen()
     {
         if (m_display)

@@ -126,7 +126,13 @@ private:
 // The shown top-level windows on the test's X server, and the user's keys.
 class Screen {
 public:
-    Screen() : m_display(XOpenDisplay(nullptr)) {}
+    Screen() : m_display(XOpenDisplay(nullptr))
+    {
+        // A window may vanish between listing the windows and asking about
+        // one (a box closing): Xlib's own handler would end the test with
+        // BadWindow; the call fails instead and the window is passed over.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~Screen()
     {
         if (m_display)
