@@ -91,9 +91,9 @@ user_env=(env -u VESK_COM_REGISTRY -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$ho
 "${user_env[@]}" "$prefix/bin/qvx-sim" --com 1 --verbose >"$work/sim.out" 2>"$work/sim.log" &
 sim=$!
 children+=("$sim")
-for _ in $(seq 100); do
+for _ in $(seq 200); do
     [ -e "$ports/com1" ] && break
-    sleep 0.05
+    sleep 0.1
 done
 [ -e "$ports/com1" ] || fail "the staged simulator made no port"
 

@@ -36,7 +36,9 @@ protected:
     static bool ShrinkToMinimum(wxTopLevelWindow* window, wxSize* opened = nullptr)
     {
         window->Show();
-        const bool framed = RunEventsUntil([window] { return window->GetSize() != window->GetClientSize(); });
+        // Generous: on a loaded machine the window manager frames it late.
+        const bool framed =
+            RunEventsUntil([window] { return window->GetSize() != window->GetClientSize(); }, 15000);
         RunEventsFor(200);
         if (opened)
             *opened = window->GetSize();

@@ -11,7 +11,9 @@ for arg in "$@"; do
 done
 number=$(mktemp)
 config=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$number" 2>/dev/null &
+# -noreset: a server resets when its last client leaves, and a window
+# manager connecting just as the first xprop below leaves was refused.
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp -noreset 3>"$number" 2>/dev/null &
 server=$!
 manager=""
 trap 'kill $manager "$server" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$number" "$config"' EXIT
@@ -23,10 +25,18 @@ done
 [[ -s $number ]] || { echo "laptop-screen: Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$number")"
 # openbox with its default settings, none of the user's.
-XDG_CONFIG_HOME=$config openbox --sm-disable >/dev/null 2>&1 &
+XDG_CONFIG_HOME=$config openbox --sm-disable >"$config/openbox.log" 2>&1 &
 manager=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
+# A loaded machine (four such screens on two cores) can take seconds to get
+# it going; without it every size below would be measured unframed.
+managed=""
+for _ in $(seq 300); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        managed=yes
+        break
+    fi
+    kill -0 "$manager" 2>/dev/null || { echo "laptop-screen: openbox ended at its start:" >&2; cat "$config/openbox.log" >&2; exit 1; }
+    sleep 0.1
 done
+[[ -n $managed ]] || { echo "laptop-screen: openbox took no charge of the screen in 30 s" >&2; exit 1; }
 "$@"
