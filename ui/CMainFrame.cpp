@@ -27,6 +27,8 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <gtk/gtk.h>
+
 #include <vector>
 
 wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
@@ -44,7 +46,23 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr int kIndicators[] = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-constexpr wxKeyCode kIndicatorKeys[] = {WXK_CAPITAL, WXK_NUMLOCK, WXK_SCROLL};
+
+// The lock keys' states as GTK keeps them from the server's keyboard events:
+// no round trip to the server to ask.
+bool LockKeyOn(GdkKeymap* keymap, size_t indicator)
+{
+    switch (indicator) {
+    case 0: return gdk_keymap_get_caps_lock_state(keymap);
+    case 1: return gdk_keymap_get_num_lock_state(keymap);
+    default: return gdk_keymap_get_scroll_lock_state(keymap);
+    }
+}
+
+GdkKeymap* DisplayKeymap()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display ? gdk_keymap_get_for_display(display) : nullptr;
+}
 
 // The Communications menu is the fourth top-level menu.
 constexpr int kCommunicationsMenu = 3;
@@ -63,9 +81,9 @@ bool CMainFrame::Create(wxDocManager* manager)
     // wx's document frame binds its own close handler, which would close the
     // documents at once; bound after it, this one runs first.
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
-    // The lock-key indicators are kept up to date in idle time, also while an
-    // operation limits idle events to the windows that ask for them.
-    // Its menus and its toolbar keep their enable rules applied then too.
+    // The program's port is watched in idle time, also while an operation
+    // limits idle events to the windows that ask for them. Its menus and its
+    // toolbar keep their enable rules applied then too.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE | wxWS_EX_PROCESS_UI_UPDATES);
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
         m_defaultAttributes.reset();
@@ -220,16 +238,29 @@ bool CMainFrame::CreateStatusLine()
         widths.push_back(m_wndStatusBar->GetTextExtent(ResString(indicator)).x + 16);
     m_wndStatusBar->SetStatusWidths(static_cast<int>(widths.size()), widths.data());
     SetStatusText(ResString(IDS_IDLE_MESSAGE), 0);
+    // The indicators follow the keymap's changes as GTK reports them.
+    if (GdkKeymap* keymap = DisplayKeymap())
+        g_signal_connect_swapped(keymap, "state-changed", G_CALLBACK(+[](CMainFrame* frame) {
+                                     frame->UpdateKeyIndicators();
+                                 }),
+                                 this);
     UpdateKeyIndicators();
     return true;
 }
 
+CMainFrame::~CMainFrame()
+{
+    if (GdkKeymap* keymap = DisplayKeymap())
+        g_signal_handlers_disconnect_by_data(keymap, this);
+}
+
 void CMainFrame::UpdateKeyIndicators()
 {
-    if (!m_wndStatusBar)
+    GdkKeymap* keymap = DisplayKeymap();
+    if (!m_wndStatusBar || !keymap)
         return;
     for (size_t i = 0; i < std::size(kIndicators); ++i) {
-        const int on = wxGetKeyState(kIndicatorKeys[i]) ? 1 : 0;
+        const int on = LockKeyOn(keymap, i) ? 1 : 0;
         if (on == m_keyStates[i])
             continue;
         m_keyStates[i] = on;
@@ -266,14 +297,11 @@ wxVisualAttributes CMainFrame::GetDefaultAttributes() const
 
 void CMainFrame::OnIdle(wxIdleEvent& event)
 {
-    // Asking for the lock keys is a round trip to the X server, and the link's
-    // wait makes the loop go idle a thousand times a second: a few looks a
-    // second are plenty for three indicators.
-    if (monotonic::NowMs() - m_keyCheckMs >= 200) {
-        m_keyCheckMs = monotonic::NowMs();
-        UpdateKeyIndicators();
-        // The program's port changes by the menu and at start-up; the
-        // adapter's state is noted then, for the next plug-in or unplug.
+    // The program's port changes by the menu and at start-up; the adapter's
+    // state is noted then, for the next plug-in or unplug. The link's wait
+    // makes the loop go idle many times a second: a few looks are plenty.
+    if (monotonic::NowMs() - m_portCheckMs >= 200) {
+        m_portCheckMs = monotonic::NowMs();
         if (g_nCommPort != m_nWatchedPort)
             RememberCommPort();
     }

@@ -22,6 +22,7 @@ class wxToolBar;
 class CMainFrame : public wxDocParentFrame {
 public:
     CMainFrame() = default;
+    ~CMainFrame() override;
 
     // Creates the window with its bars (hidden until the application shows
     // it); false when any part could not be made.
@@ -72,7 +73,7 @@ private:
     void OnUpdateViewStatusBar(wxUpdateUIEvent& event);
 
     int m_keyStates[3] = {-1, -1, -1};   // Caps, Num, Scroll Lock as last shown
-    int64_t m_keyCheckMs = 0;  // monotonic::NowMs() of the last look at the lock keys
+    int64_t m_portCheckMs = 0;  // monotonic::NowMs() of the last look at the program's port
     mutable std::optional<wxVisualAttributes> m_defaultAttributes;
 
     std::unique_ptr<IPortEnumerator> m_pPorts;

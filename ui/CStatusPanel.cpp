@@ -4,6 +4,8 @@
 #include "res/Resource.h"
 #include "res/StringTable.h"
 #include "ui/CCommLamp.h"
+#include "ui/kit/OwnWindow.h"
+#include "ui/kit/TemplateBuilder.h"
 #include "ui/kit/WarningSound.h"
 
 #include <wx/gauge.h>
@@ -18,6 +20,9 @@ void CStatusPanel::Attach(wxWindow* form)
 {
     m_pForm = form;
     m_pLamp = CCommLamp::Gather(form, kLamps);
+    // The bar moves with every step: drawn in a window of its own.
+    if (wxWindow* bar = FindControl(form, IDC_PROGRESS))
+        HoldInOwnNativeWindow(bar);
 }
 
 void CStatusPanel::Detach()

@@ -18,6 +18,8 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <gtk/gtk.h>
+
 namespace {
 
 class MainWindowTest : public RunningProgram {
@@ -67,6 +69,49 @@ TEST_F(MainWindowTest, GreenLampAlternatesAndABadCallInBetweenKeepsThePhase)
         EXPECT_EQ(ShownLamp(), step.lamp) << step.kind;
         EXPECT_EQ(view->Panel().m_strCommStatus, step.text);
         EXPECT_EQ(ControlText(IDC_COMM_STATUS), step.text);
+    }
+}
+
+// Each change of the lamp is on the screen before any event has run: no
+// frame of the window is waited for.
+TEST_F(MainWindowTest, LampShowsItsColourOnTheScreenAtOnce)
+{
+    BecomeIdle();
+    RunEventsFor(200);
+    CCommLamp* lamp = view->Lamp();
+    ASSERT_NE(lamp, nullptr);
+    GdkWindow* window = lamp->GTKGetDrawingWindow();
+    ASSERT_NE(window, nullptr);
+    struct Colour {
+        int kind;
+        int lamp;
+        int red, green, blue;
+    };
+    // Dark green, bright green, red, yellow as the pictures draw them.
+    const Colour colours[] = {{CommBad, IDC_LAMP_RED, 255, 0, 0},
+                              {CommIdle, IDC_LAMP_YELLOW, 255, 255, 0},
+                              {CommOk, 0, -1, -1, -1},
+                              {CommOk, 0, -1, -1, -1}};
+    for (const Colour& c : colours) {
+        view->SetCommIndicator(c.kind);
+        // The requests sent so far have been done by the server.
+        gdk_display_sync(gdk_window_get_display(window));
+        const int w = gdk_window_get_width(window), h = gdk_window_get_height(window);
+        GdkPixbuf* picture = gdk_pixbuf_get_from_window(window, w / 2, h / 2, 1, 1);
+        ASSERT_NE(picture, nullptr);
+        const guchar* p = gdk_pixbuf_read_pixels(picture);
+        const int red = p[0], green = p[1], blue = p[2];
+        g_object_unref(picture);
+        const int shown = ShownLamp();
+        const int expectRed = c.red >= 0 ? c.red : 0;
+        const int expectGreen = c.green >= 0 ? c.green : (shown == IDC_LAMP_BRIGHTGREEN ? 255 : 128);
+        const int expectBlue = c.blue >= 0 ? c.blue : 0;
+        if (c.lamp) {
+            EXPECT_EQ(shown, c.lamp);
+        }
+        EXPECT_NEAR(red, expectRed, 40) << shown;
+        EXPECT_NEAR(green, expectGreen, 40) << shown;
+        EXPECT_NEAR(blue, expectBlue, 40) << shown;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/Globals.h"
 #include "res/Resource.h"
+#include "res/StringTable.h"
 #include "ui/dialogs/DialogCOMPort.h"
 #include "ui/kit/CSpinField.h"
 #include "ui/kit/TemplateBuilder.h"
@@ -15,6 +16,7 @@
 #include "ui/pages/CPageModbus.h"
 
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -271,6 +273,32 @@ TEST_F(UiActionTest, AddressArrowsClickedMoveThePagesAddress)
         EXPECT_EQ(field->GetText(), std::to_string(c.result));
     }
     EXPECT_TRUE(m_boxes.boxes.empty());
+}
+
+// The lock-key indicators follow a real press of Caps Lock, with no look of
+// the program's own at the keyboard in between.
+TEST_F(UiActionTest, CapsLockPressedShowsItsIndicatorAndPressedAgainTakesItAway)
+{
+    wxStatusBar* bar = Frame()->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    const auto press = [&] {
+        m_input.KeyDown(WXK_CAPITAL);
+        m_input.KeyUp(WXK_CAPITAL);
+    };
+    const bool wasOn = gdk_keymap_get_caps_lock_state(keymap);
+    const wxString on = ResString(ID_INDICATOR_CAPS);
+    press();
+    EXPECT_TRUE(RunEventsUntil([&] { return bar->GetStatusText(1) == (wasOn ? wxString() : on); }))
+        << bar->GetStatusText(1);
+    press();
+    EXPECT_TRUE(RunEventsUntil([&] { return bar->GetStatusText(1) == (wasOn ? on : wxString()); }))
+        << bar->GetStatusText(1);
+    // The shared keyboard left as it was found, for the tests that type.
+    if (gdk_keymap_get_caps_lock_state(keymap) != wasOn) {
+        press();
+        RunEventsFor(200);
+    }
 }
 
 }  // namespace

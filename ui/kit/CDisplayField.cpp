@@ -48,20 +48,16 @@ GtkTextView* CDisplayField::View() const
 
 wxString CDisplayField::GetValue() const
 {
-    GtkTextView* view = View();
-    if (!view)
-        return wxString();
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
-    GtkTextIter start, end;
-    gtk_text_buffer_get_bounds(buffer, &start, &end);
-    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
-    const wxString value = wxString::FromUTF8(text);
-    g_free(text);
-    return value;
+    return m_text;
 }
 
 void CDisplayField::ChangeValue(const wxString& text)
 {
+    // The same text again is nothing to draw: the panel sets its texts with
+    // every transfer.
+    if (text == m_text)
+        return;
+    m_text = text;
     if (GtkTextView* view = View()) {
         const wxScopedCharBuffer utf8 = text.utf8_str();
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(view), utf8.data(), int(utf8.length()));

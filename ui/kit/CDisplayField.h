@@ -17,6 +17,7 @@ public:
     CDisplayField(wxWindow* parent, wxWindowID id, const wxString& text, const wxPoint& pos, const wxSize& size,
                   long style);
 
+    // The text shown: kept beside the view, which only this class fills.
     wxString GetValue() const;
     // Shows the text (as a read-only edit's ChangeValue: no event).
     void ChangeValue(const wxString& text);
@@ -27,4 +28,7 @@ public:
 protected:
     GdkWindow* GTKGetWindow(wxArrayGdkWindows& windows) const override;
     bool UseGTKStyleBase() const override { return true; }
+
+private:
+    wxString m_text;
 };
