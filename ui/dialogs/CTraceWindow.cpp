@@ -11,6 +11,8 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/fontutil.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
@@ -18,6 +20,8 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -279,18 +283,28 @@ private:
         m_pictureTop = top;
         {
             wxMemoryDC picture(m_picture);
-            picture.SetFont(m_list->GetFont());
             picture.SetPen(*wxTRANSPARENT_PEN);
             // The theme's colours, asked once for the rows of this paint.
             const Colours colours{theme::Base(), theme::Text(), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)};
+            // The cells' texts go through one Pango layout for the whole
+            // paint: the device context's text calls would make and shape a
+            // layout for each text and again for its extent.
+            wxGraphicsContext* graphics = picture.GetGraphicsContext();
+            auto* cr = graphics ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
+            if (!cr)
+                return;
+            PangoLayout* layout = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(layout, m_list->GetFont().GetNativeFontInfo()->description);
+            const Text text{cr, layout, m_list->CharHeight()};
             for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
                 const long item = top + long(slot);
                 const long shows = item < m_list->GetItemCount() ? item : -1;
                 if (m_drawn[slot] == shows)
                     continue;
-                DrawRow(picture, colours, shows, int(slot) * height, height);
+                DrawRow(picture, colours, text, shows, int(slot) * height, height);
                 m_drawn[slot] = shows;
             }
+            g_object_unref(layout);
         }
         dc.DrawBitmap(m_picture, 0, 0);
     }
@@ -330,9 +344,14 @@ private:
     struct Colours {
         wxColour base, text, rule;
     };
+    struct Text {
+        cairo_t* cr;
+        PangoLayout* layout;
+        int charHeight;
+    };
 
     // One row at `y`, or the empty place of one (item -1).
-    void DrawRow(wxDC& dc, const Colours& colours, long item, int y, int height)
+    void DrawRow(wxDC& dc, const Colours& colours, const Text& text, long item, int y, int height)
     {
         const wxColour& base = colours.base;
         const int width = m_picture.GetWidth();
@@ -357,21 +376,36 @@ private:
             dc.SetBrush(wxBrush(back));
             dc.DrawRectangle(wxRect(row.x, row.y, row.width, height - 1));
         }
-        dc.SetTextForeground(fore);
-        const int textY = y + (height - 1 - dc.GetCharHeight()) / 2;
+        cairo_t* cr = text.cr;
+        cairo_save(cr);
+        cairo_set_source_rgba(cr, fore.Red() / 255.0, fore.Green() / 255.0, fore.Blue() / 255.0, fore.Alpha() / 255.0);
+        const int textY = y + (height - 1 - text.charHeight) / 2;
         int x = row.x;
         for (int c = 0; c < m_list->GetColumnCount(); ++c) {
             const int columnWidth = m_list->GetColumnWidth(c);
             // The text 3 pixels in from the column's left edge, 7 from its right.
             const wxRect cell(x + 3, y, std::max(columnWidth - 10, 0), height - 1);
-            if (cell.GetRight() >= 0 && cell.x < width) {
-                const wxString text = m_list->OnGetItemText(item, c);
-                wxDCClipper clip(dc, cell);
-                const int at = c == 0 ? cell.GetRight() + 1 - dc.GetTextExtent(text).x : cell.x;
-                dc.DrawText(text, at, textY);
+            if (cell.GetRight() >= 0 && cell.x < width && cell.width > 0) {
+                // The buffer lives no longer than the string it was made from.
+                const wxString cellText = m_list->OnGetItemText(item, c);
+                const wxScopedCharBuffer utf8 = cellText.utf8_str();
+                pango_layout_set_text(text.layout, utf8.data(), int(utf8.length()));
+                int at = cell.x;
+                if (c == 0) {
+                    int textWidth = 0;
+                    pango_layout_get_pixel_size(text.layout, &textWidth, nullptr);
+                    at = cell.GetRight() + 1 - textWidth;
+                }
+                cairo_save(cr);
+                cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
+                cairo_clip(cr);
+                cairo_move_to(cr, at, textY);
+                pango_cairo_show_layout(cr, text.layout);
+                cairo_restore(cr);
             }
             x += columnWidth;
         }
+        cairo_restore(cr);
         dc.SetBrush(wxBrush(colours.rule));
         dc.DrawRectangle(wxRect(0, y + height - 1, width, 1));
     }
@@ -602,10 +636,20 @@ int CTraceWindow::TraceList::RowHeight() const
     return GetCharHeight() + GetCharHeight() / 2 + 4;
 }
 
+int CTraceWindow::TraceList::CharHeight() const
+{
+    // Asked of Pango once per font, not for every row drawn or counted.
+    if (!m_charHeightFont.IsSameAs(GetFont())) {
+        m_charHeightFont = GetFont();
+        m_charHeight = GetCharHeight();
+    }
+    return m_charHeight;
+}
+
 int CTraceWindow::TraceList::LineHeight() const
 {
     // The text with a little room above and below, and the rule under it.
-    return GetCharHeight() + 6;
+    return CharHeight() + 6;
 }
 
 wxString CTraceWindow::TraceList::OnGetItemText(long item, long column) const

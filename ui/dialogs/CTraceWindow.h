@@ -82,6 +82,8 @@ public:
         int ColumnsWidth() const;
         int RowHeight() const;
         int LineHeight() const;
+        // The list font's character height, kept per font.
+        int CharHeight() const;
 
     private:
         class Rows;
@@ -102,6 +104,8 @@ public:
         mutable wxItemAttr m_errorRetry;
         mutable wxItemAttr m_retry;
         mutable wxItemAttr m_late;
+        mutable wxFont m_charHeightFont;
+        mutable int m_charHeight = 0;
     };
     TraceList* List() const { return m_list; }
 

@@ -11,7 +11,11 @@
 #include "ui/dialogs/CTraceWindow.h"
 #include "ui/dialogs/CTrendsWindow.h"
 #include "res/Resource.h"
+#include "ui/kit/ThemeColours.h"
 
+#include <wx/dcmemory.h>
+#include <wx/headerctrl.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 
 #include <gtk/gtk.h>
@@ -112,6 +116,73 @@ TEST_F(TraceAndTrendsTest, FullUploadTraceIsFrameForFrameWhatTheDeviceReceived)
 
 // The trace opens clear of the main window's menu bar, and follows the newest
 // frame only while the user has not scrolled back to an older one.
+// A plain row's cells on the screen are their texts as the list's font
+// draws them: the same ink, pixel for pixel, as the device context's own
+// text drawing gives on the theme's base.
+TEST_F(TraceAndTrendsTest, RowsShowTheirTextsAsTheFontDrawsThem)
+{
+    StartAndUpload();
+    CTraceWindow* trace = OpenTrace();
+    ASSERT_NE(trace, nullptr);
+    trace->Poll();
+    RunEventsFor(300);
+    CTraceWindow::TraceList* list = trace->List();
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (!dynamic_cast<wxHeaderCtrl*>(child))
+            rows = child;
+    ASSERT_NE(rows, nullptr);
+    long item = list->GetTopItem();
+    while (item < list->GetItemCount() && list->OnGetItemAttr(item))
+        ++item;
+    ASSERT_LT(item, list->GetItemCount());
+    const int height = list->LineHeight();
+    const int y = int(item - list->GetTopItem()) * height;
+    GdkWindow* window = rows->GTKGetDrawingWindow();
+    ASSERT_NE(window, nullptr);
+    int x = 0;
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+        const int width = std::max(list->GetColumnWidth(c) - 10, 0);
+        const wxString text = list->OnGetItemText(item, c);
+        x += list->GetColumnWidth(c);
+        if (c == 0 || width == 0 || x > rows->GetClientSize().x)
+            continue;  // the first column is right-aligned: the others suffice
+        const int left = x - list->GetColumnWidth(c) + 3;
+        GdkPixbuf* shown = gdk_pixbuf_get_from_window(window, left, y, width, height - 1);
+        ASSERT_NE(shown, nullptr);
+        wxBitmap expected(width, height - 1);
+        {
+            wxMemoryDC dc(expected);
+            dc.SetBackground(theme::Base());
+            dc.Clear();
+            dc.SetFont(list->GetFont());
+            dc.SetTextForeground(theme::Text());
+            dc.DrawText(text, 0, (height - 1 - list->CharHeight()) / 2);
+        }
+        const wxImage want = expected.ConvertToImage();
+        const guchar* got = gdk_pixbuf_read_pixels(shown);
+        const int stride = gdk_pixbuf_get_rowstride(shown), channels = gdk_pixbuf_get_n_channels(shown);
+        const wxColour base = theme::Base();
+        const auto apart = [](int r1, int g1, int b1, int r2, int g2, int b2) {
+            return std::abs(r1 - r2) + std::abs(g1 - g2) + std::abs(b1 - b2);
+        };
+        int ink = 0, same = 0;
+        for (int py = 0; py < height - 1; ++py)
+            for (int px = 0; px < width; ++px) {
+                const guchar* p = got + py * stride + px * channels;
+                const int wr = want.GetRed(px, py), wg = want.GetGreen(px, py), wb = want.GetBlue(px, py);
+                if (apart(wr, wg, wb, base.Red(), base.Green(), base.Blue()) <= 30 &&
+                    apart(p[0], p[1], p[2], base.Red(), base.Green(), base.Blue()) <= 30)
+                    continue;
+                ++ink;
+                same += apart(p[0], p[1], p[2], wr, wg, wb) <= 48;
+            }
+        g_object_unref(shown);
+        EXPECT_GT(ink, 0) << text;
+        EXPECT_GE(same * 10, ink * 9) << "column " << c << " '" << text << "': " << same << " of " << ink;
+    }
+}
+
 TEST_F(TraceAndTrendsTest, TraceOpensClearOfTheMenusAndKeepsAnOlderFrameInView)
 {
     StartAndUpload();
