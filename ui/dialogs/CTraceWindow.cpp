@@ -291,20 +291,21 @@ private:
             // layout for each text and again for its extent.
             wxGraphicsContext* graphics = picture.GetGraphicsContext();
             auto* cr = graphics ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
-            if (!cr)
-                return;
-            PangoLayout* layout = pango_cairo_create_layout(cr);
-            pango_layout_set_font_description(layout, m_list->GetFont().GetNativeFontInfo()->description);
-            const Text text{cr, layout, m_list->CharHeight()};
-            for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
-                const long item = top + long(slot);
-                const long shows = item < m_list->GetItemCount() ? item : -1;
-                if (m_drawn[slot] == shows)
-                    continue;
-                DrawRow(picture, colours, text, shows, int(slot) * height, height);
-                m_drawn[slot] = shows;
+            const wxNativeFontInfo* font = m_list->GetFont().GetNativeFontInfo();
+            if (cr && font) {
+                PangoLayout* layout = pango_cairo_create_layout(cr);
+                pango_layout_set_font_description(layout, font->description);
+                const Text text{cr, layout, m_list->CharHeight()};
+                for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
+                    const long item = top + long(slot);
+                    const long shows = item < m_list->GetItemCount() ? item : -1;
+                    if (m_drawn[slot] == shows)
+                        continue;
+                    DrawRow(picture, colours, text, shows, int(slot) * height, height);
+                    m_drawn[slot] = shows;
+                }
+                g_object_unref(layout);
             }
-            g_object_unref(layout);
         }
         dc.DrawBitmap(m_picture, 0, 0);
     }
