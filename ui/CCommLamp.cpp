@@ -66,9 +66,7 @@ void CCommLamp::OnPaint(wxPaintEvent&)
 
 void CCommLamp::Draw(wxDC& dc) const
 {
-    // Nothing of the form shows through a window of the server's own.
-    dc.SetBackground(GetParent()->GetBackgroundColour());
-    dc.Clear();
+    ClearToParentBackground(dc, this);
     for (const Picture& picture : m_pictures)
         if (picture.id == m_shown && picture.bitmap.IsOk())
             dc.DrawBitmap(picture.bitmap, picture.at, true);

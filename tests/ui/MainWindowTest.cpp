@@ -115,6 +115,51 @@ TEST_F(MainWindowTest, LampShowsItsColourOnTheScreenAtOnce)
     }
 }
 
+// Drawn at once, the lamp still shows only where the form's scrolled view
+// shows it: half under the view's edge it is cut there, not drawn over the
+// scroll bar.
+TEST_F(MainWindowTest, LampDrawnAtOnceStaysInsideTheVisiblePartOfTheForm)
+{
+    BecomeIdle();
+    const wxSize whole = Frame()->GetSize();
+    Frame()->SetMinSize(wxSize(whole.x * 2 / 3, whole.y * 2 / 3));
+    Frame()->SetSize(whole.x * 2 / 3, whole.y * 2 / 3);
+    RunEventsFor(300);
+    auto* scroller = dynamic_cast<wxScrolledWindow*>(view->GetForm()->GetParent());
+    ASSERT_NE(scroller, nullptr);
+    CCommLamp* lamp = view->Lamp();
+    // The lamp's middle at the bottom edge of the view, scrolled by pixels.
+    int unitX = 1, unitY = 1;
+    scroller->GetScrollPixelsPerUnit(&unitX, &unitY);
+    scroller->SetScrollRate(unitX, 1);
+    const int middle = lamp->GetPosition().y + lamp->GetSize().y / 2;
+    scroller->Scroll(0, std::max(0, middle - scroller->GetClientSize().y));
+    RunEventsFor(300);
+    const wxRect shown(scroller->GetScreenPosition(), scroller->GetClientSize());
+    const wxRect place = lamp->GetScreenRect();
+    ASSERT_TRUE(shown.Intersects(place) && !shown.Contains(place)) << "the lamp is not at the view's edge";
+
+    view->SetCommIndicator(CommBad);
+    gdk_display_sync(gdk_display_get_default());
+    GdkWindow* top = gtk_widget_get_window(Frame()->GetHandle());
+    const wxPoint origin = Frame()->GetScreenPosition();
+    GdkPixbuf* picture =
+        gdk_pixbuf_get_from_window(top, place.x - origin.x, place.y - origin.y, place.width, place.height);
+    ASSERT_NE(picture, nullptr);
+    const guchar* pixels = gdk_pixbuf_read_pixels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture), channels = gdk_pixbuf_get_n_channels(picture);
+    int redInside = 0, redOutside = 0;
+    for (int y = 0; y < place.height; ++y)
+        for (int x = 0; x < place.width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            if (p[0] > 200 && p[1] < 80 && p[2] < 80)
+                ++(shown.Contains(wxPoint(place.x + x, place.y + y)) ? redInside : redOutside);
+        }
+    g_object_unref(picture);
+    EXPECT_GT(redInside, 0);
+    EXPECT_EQ(redOutside, 0);
+}
+
 TEST_F(MainWindowTest, EveryIndicatorCallRewritesThePanelFromItsStrings)
 {
     dynamic_cast<wxTextCtrl*>(FindControl(view->GetForm(), IDC_TAG))->ChangeValue("TYPED");

@@ -27,6 +27,12 @@ void GiveOwnNativeWindow(wxWindow* window)
         g_signal_connect_after(widget, "realize", G_CALLBACK(MakeNative), nullptr);
 }
 
+void ClearToParentBackground(wxDC& dc, const wxWindow* window)
+{
+    dc.SetBackground(window->GetParent()->GetBackgroundColour());
+    dc.Clear();
+}
+
 wxWindow* HoldInOwnNativeWindow(wxWindow* control)
 {
     wxWindow* parent = control->GetParent();
@@ -38,8 +44,7 @@ wxWindow* HoldInOwnNativeWindow(wxWindow* control)
     control->Move(0, 0);
     holder->Bind(wxEVT_PAINT, [holder](wxPaintEvent&) {
         wxPaintDC dc(holder);
-        dc.SetBackground(holder->GetParent()->GetBackgroundColour());
-        dc.Clear();
+        ClearToParentBackground(dc, holder);
     });
     GiveOwnNativeWindow(holder);
     return holder;

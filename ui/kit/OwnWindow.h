@@ -6,12 +6,17 @@
 // is not X11 (Wayland has no native child windows), nothing changes.
 #pragma once
 
+class wxDC;
 class wxWindow;
 
 // Gives `window` (a wxWindow drawing its own content) a native window as soon
 // as it is realized. Its paint handler then draws its whole area: nothing of
 // the parent shows through.
 void GiveOwnNativeWindow(wxWindow* window);
+
+// Fills `dc` with the background colour of `window`'s parent, the first step
+// of such a window's paint.
+void ClearToParentBackground(wxDC& dc, const wxWindow* window);
 
 // Moves `control` into a new window at its place on its parent, with a
 // native window as above and the parent's background colour round it;
