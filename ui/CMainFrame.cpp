@@ -45,6 +45,15 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+// Once, after the frame's first draw; the icons are set in the next turn of
+// the event loop, after the frame is on the screen.
+gboolean SetIconsAfterFirstPaint(GtkWidget* widget, cairo_t*, CMainFrame* frame)
+{
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(SetIconsAfterFirstPaint), frame);
+    frame->CallAfter([frame] { frame->SetIcons(LoadAppIcons()); });
+    return FALSE;
+}
+
 constexpr int kIndicators[] = {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
 // The lock keys' states as GTK keeps them from the server's keyboard events:
@@ -89,7 +98,10 @@ bool CMainFrame::Create(wxDocManager* manager)
         m_defaultAttributes.reset();
         event.Skip();
     });
-    SetIcons(LoadAppIcons());
+    // The window's icons, six sizes converted for GTK and copied to the X
+    // server at the window's realization, cost nearly as much as the rest
+    // of the frame: they follow its first paint instead of delaying it.
+    g_signal_connect_after(m_widget, "draw", G_CALLBACK(SetIconsAfterFirstPaint), this);
     if (!CreateMenuBar() || !CreateToolbar() || !CreateStatusLine())
         return false;
 
@@ -114,6 +126,12 @@ bool CMainFrame::Create(wxDocManager* manager)
         },
         ID_MONITORING_TRENDS);
     return true;
+}
+
+void CMainFrame::Raise()
+{
+    if (IsShown())
+        wxDocParentFrame::Raise();
 }
 
 void CMainFrame::SetPortEnumerator(std::unique_ptr<IPortEnumerator> ports)

@@ -49,6 +49,13 @@ public:
     // any handler runs, and its enable rule is the gate's answer.
     bool ProcessEvent(wxEvent& event) override;
 
+    // Brings the shown window to the front. The document manager raises the
+    // frame of every document it makes, the first one included; GTK would
+    // show the frame there, at its first size, before the view has placed
+    // its pages and sized the frame. The application shows it when it is
+    // ready.
+    void Raise() override;
+
     wxStatusBar* m_wndStatusBar = nullptr;
     wxToolBar* m_wndToolBar = nullptr;
 

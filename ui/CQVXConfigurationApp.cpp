@@ -16,6 +16,7 @@
 #include "ui/CQVXDocManager.h"
 #include "ui/dialogs/CAboutDlg.h"
 #include "ui/kit/MessageBoxes.h"
+#include "ui/kit/PictureLoaderWarmUp.h"
 #include "ui/kit/ShellOpen.h"
 
 #include <glib.h>
@@ -336,6 +337,9 @@ bool CQVXConfigurationApp::ProcessShellCommand()
         return false;
     }
     SetTopWindow(frame);
+    // The theme's SVG pictures are first drawn in the window's first paint;
+    // their loader gets ready on a thread of its own while the form is made.
+    m_pPictureLoaders = std::make_unique<CPictureLoaderWarmUp>();
 
     const bool open = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen;
     wxDocument* doc = open ? m_pDocManager->CreateDocument(wxFileName(m_cmdInfo.m_strFileName).GetAbsolutePath(),
@@ -405,6 +409,8 @@ int CQVXConfigurationApp::ExitInstance()
     }
     // 2. Another copy may start now.
     m_pInstanceLock.reset();
+    // The picture loader's start-up thread ended long ago; it is joined here.
+    m_pPictureLoaders.reset();
 
     // 3. The framework's own settings, then everything it holds.
     if (m_pDocManager) {

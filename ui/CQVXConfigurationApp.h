@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class CPictureLoaderWarmUp;
 class CInstanceLock;
 class CQVXConfigurationView;
 class CQVXDocManager;
@@ -53,6 +54,7 @@ public:
     CQVXConfigurationView* GetFormView() const;
 
     std::unique_ptr<CInstanceLock> m_pInstanceLock;
+    std::unique_ptr<CPictureLoaderWarmUp> m_pPictureLoaders;
     CQVXDocManager* m_pDocManager = nullptr;
     CCommandLineInfo m_cmdInfo;
     // Pages the print preview shows side by side ("Settings"/"PreviewPages");

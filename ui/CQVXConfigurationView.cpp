@@ -75,6 +75,19 @@ public:
     }
 };
 
+// The frame's least size: the form's whole width with room for a vertical
+// scroll bar and the height of the panel's status boxes, with the bars and
+// (once the window manager has said them) the borders round them; no more
+// than the work area.
+wxSize LeastFrameSize(const wxFrame* frame, const wxRect& area)
+{
+    const wxSize formSize = TemplateClientSize(*FindDialogTemplate(IDD_QVXCONFIGURATION_FORM));
+    const wxSize client(formSize.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, frame),
+                        MeasureDialogUnits(DesktopFont()).Y(CQVXConfigurationView::kMinFormHeightDlu));
+    const wxSize least = frame->ClientToWindowSize(client);
+    return wxSize(std::min(least.x, area.width), std::min(least.y, area.height));
+}
+
 }  // namespace
 
 CQVXConfigurationView::CQVXConfigurationView()
@@ -195,22 +208,25 @@ void CQVXConfigurationView::FitFrameToScreen()
     frame->Layout();
     const wxRect screen = wxDisplay(frame).GetClientArea();
     const wxSize whole = frame->GetSize();
-    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, frame);
-    const int shortest = whole.y - formSize.y + MeasureDialogUnits(DesktopFont()).Y(kMinFormHeightDlu);
-    const wxSize least(std::min(whole.x + scrollBar, screen.width), std::min(shortest, screen.height));
+    const wxSize least = LeastFrameSize(frame, screen);
     frame->SetMinSize(least);
     const wxSize opening(least.x, std::min(whole.y, screen.height));
     if (opening != whole)
         frame->SetSize(opening);
     // Before the window manager has framed the first window, its title bar
-    // and borders are not known and not counted; once they are, a window
+    // and borders are not known and not counted; once they are (what lies
+    // round the client area changed), the minimum counts them, and a window
     // that outgrew the work area by them is brought back inside it.
     if (!m_bKeptOnScreen) {
         m_bKeptOnScreen = true;
-        frame->Bind(wxEVT_SIZE, [frame](wxSizeEvent& event) {
+        frame->Bind(wxEVT_SIZE, [frame, around = whole - frame->GetClientSize()](wxSizeEvent& event) mutable {
             event.Skip();
             const wxRect area = wxDisplay(frame).GetClientArea();
             const wxSize size = frame->GetSize();
+            if (size - frame->GetClientSize() != around) {
+                around = size - frame->GetClientSize();
+                frame->SetMinSize(LeastFrameSize(frame, area));
+            }
             const wxSize least = frame->GetMinSize();
             if (least.x > area.width || least.y > area.height)
                 frame->SetMinSize(wxSize(std::min(least.x, area.width), std::min(least.y, area.height)));

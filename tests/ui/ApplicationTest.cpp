@@ -16,6 +16,8 @@
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
+#include <gtk/gtk.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -192,6 +194,42 @@ TEST_F(ApplicationTest, ViewHandsTheLowByteOfThePortToTheLinkAndStartsBusy)
     EXPECT_EQ(view->Panel().m_strCommStatus, "Bad Communication");
     ASSERT_FALSE(m_boxes.boxes.empty());
     EXPECT_EQ(m_boxes.boxes.back().text, "Upload Failure!!!");
+}
+
+// The window goes on the screen once, made: its first map comes after the
+// view has sized it and shown its pages, not at the frame's first size.
+TEST_F(ApplicationTest, WindowIsFirstMappedAtItsFinalSizeWithItsPagesShowing)
+{
+    struct FirstMap {
+        bool seen = false;
+        int width = 0, height = 0;
+        bool sheetShown = false;
+    } first;
+    const guint signal = g_signal_lookup("map", GTK_TYPE_WIDGET);
+    const gulong hook = g_signal_add_emission_hook(
+        signal, 0,
+        [](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+            auto* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+            auto* map = static_cast<FirstMap*>(data);
+            auto* frame = dynamic_cast<CMainFrame*>(wxTheApp->GetTopWindow());
+            if (map->seen || !frame || widget != frame->GetHandle())
+                return TRUE;
+            map->seen = true;
+            gtk_window_get_size(GTK_WINDOW(widget), &map->width, &map->height);
+            auto* view = dynamic_cast<CQVXConfigurationView*>(frame->GetDocumentManager()->GetCurrentView());
+            map->sheetShown = view && view->Pages().m_sheet && view->Pages().m_sheet->IsShown();
+            return TRUE;
+        },
+        &first, nullptr);
+    const bool started = Start();
+    g_signal_remove_emission_hook(signal, hook);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(RunEventsUntil([&] { return first.seen; }));
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(Frame()->GetHandle()), &width, &height);
+    EXPECT_EQ(first.width, width);
+    EXPECT_EQ(first.height, height);
+    EXPECT_TRUE(first.sheetShown);
 }
 
 // COM X: the dialog's checks keep it open; Escape keeps the old port.

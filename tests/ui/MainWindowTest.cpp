@@ -262,11 +262,15 @@ TEST_F(MainWindowTest, MenuHasNoSetIdentityAndTheDesignedTitles)
     EXPECT_EQ(Frame()->GetToolBar()->GetToolLongHelp(ID_MONITOR_BUTTON), "Monitor HART variables ");
     EXPECT_EQ(Frame()->GetToolBar()->GetToolsCount(), 12u);
     EXPECT_EQ(Frame()->GetStatusBar()->GetFieldsCount(), 4);
-    // The window's icons are the desktop's set, 16 to 256 pixels.
+    // The window's icons are the desktop's set, 16 to 256 pixels, handed to
+    // GTK once the window has painted.
+    ASSERT_TRUE(RunEventsUntil([&] { return Frame()->GetIcons().GetIconCount() == 6; }));
     const wxIconBundle icons = Frame()->GetIcons();
-    ASSERT_EQ(icons.GetIconCount(), 6u);
     for (int size : {16, 32, 48, 64, 128, 256})
         EXPECT_EQ(icons.GetIconOfExactSize(size).GetWidth(), size);
+    GList* list = gtk_window_get_icon_list(GTK_WINDOW(Frame()->GetHandle()));
+    EXPECT_EQ(g_list_length(list), 6u);
+    g_list_free(list);
 }
 
 TEST_F(MainWindowTest, TagLongerThanEightCharactersIsRefusedWithTheFocusInTheBox)

@@ -2,11 +2,15 @@
 // drawn, so no square of another background shows round a lamp, and with
 // a picture of twice the size for screens that draw at double scale.
 #include "res/Resource.h"
+#include "ui/kit/PictureLoaderWarmUp.h"
 #include "ui/kit/ResourceImages.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstring>
 #include <string>
 
 namespace {
@@ -64,6 +68,25 @@ TEST(ResourceImages, ToolbarPicturesCompanyPictureAndIconComeAtDoubleScaleToo)
     const wxIconBundle icons = LoadAppIcons();
     for (int size : {16, 32, 48, 64, 128, 256})
         EXPECT_EQ(icons.GetIcon(size, wxIconBundle::FALLBACK_NONE).GetWidth(), size) << size;
+}
+
+// The main thread reading an SVG picture while the start-up thread makes the
+// loader ready gets its picture (the two meet at gdk-pixbuf's module lock).
+TEST(ResourceImages, SvgPictureReadsWhileTheLoaderIsMadeReady)
+{
+    static const char kSquare[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12\" height=\"10\">"
+                                  "<rect width=\"12\" height=\"10\" fill=\"#000\"/></svg>";
+    CPictureLoaderWarmUp warmUp;
+    GInputStream* stream = g_memory_input_stream_new_from_data(kSquare, std::strlen(kSquare), nullptr);
+    GdkPixbuf* picture = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
+    g_object_unref(stream);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(picture), 12);
+    EXPECT_EQ(gdk_pixbuf_get_height(picture), 10);
+    const guchar* middle = gdk_pixbuf_get_pixels(picture) + 5 * gdk_pixbuf_get_rowstride(picture) +
+                           6 * gdk_pixbuf_get_n_channels(picture);
+    EXPECT_EQ(middle[0], 0);
+    g_object_unref(picture);
 }
 
 }  // namespace
