@@ -218,6 +218,10 @@ public:
         // own last step.
         poll.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
         BindEngineSteps();
+        // Opened now, so that it is made and drawn before the first
+        // measured run: the runs measure it open, not its opening.
+        if (traceWindow)
+            CTraceWindow::ShowFor(GetTopWindow());
         poll.StartOnce(5);
         return true;
     }
@@ -315,8 +319,6 @@ private:
 
     void NextRun(CQVXConfigurationView* view)
     {
-        if (traceWindow && part == Part::Quiet && done == 0)
-            CTraceWindow::ShowFor(GetTopWindow());
         if (done == runs) {
             done = 0;
             part = static_cast<Part>(static_cast<int>(part) + 1);

@@ -6,6 +6,7 @@
 #include "ui/CQVXConfigurationApp.h"
 #include "ui/dialogs/CDialogTarnwell.h"
 #include "ui/kit/MessageBoxes.h"
+#include "ui/kit/ScrollBars.h"
 #include "ui/kit/TemplateBuilder.h"
 
 #include <wx/app.h>
@@ -15,8 +16,6 @@
 #include <wx/sizer.h>
 #include <wx/panel.h>
 #include <wx/textentry.h>
-
-#include <gtk/gtk.h>
 
 #include <algorithm>
 
@@ -158,8 +157,7 @@ bool CQVXConfigurationView::OnCreate(wxDocument* doc, long flags)
     scroller->SetScrollRate(8, 8);
     // Bars that stay while they are needed, not GTK's overlay that shows only
     // under the pointer: a cut-off form has to look cut off.
-    if (GtkWidget* widget = scroller->GetHandle(); widget && GTK_IS_SCROLLED_WINDOW(widget))
-        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
+    KeepScrollBarsShown(scroller);
 
     m_pages.Create(m_pForm, GetDocument());
     m_files.Attach(GetDocument());

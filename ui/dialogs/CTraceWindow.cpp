@@ -4,6 +4,7 @@
 #include "platform/ReplaceFile.h"
 #include "ui/kit/MessageBoxes.h"
 #include "ui/kit/ResourceImages.h"
+#include "ui/kit/ScrollBars.h"
 #include "ui/kit/ThemeColours.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
@@ -238,6 +239,9 @@ public:
           m_list(list)
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
+        // Overlay indicators would draw the rows again at every display
+        // frame for a while after each poll that scrolls them.
+        KeepScrollBarsShown(this);
         Bind(wxEVT_PAINT, &Rows::OnPaint, this);
     }
 

@@ -210,6 +210,39 @@ TEST_F(TraceAndTrendsTest, TraceOpensClearOfTheMenusAndKeepsAnOlderFrameInView)
     EXPECT_EQ(list->GetTopItem(), 0);  // left where the user looked
 }
 
+// A poll that scrolls the rows draws them once: the list's bars are no
+// overlay whose fading in and out draws the rows at every display frame.
+TEST_F(TraceAndTrendsTest, PollThatScrollsDrawsTheRowsOnceNotAtEveryFrame)
+{
+    StartAndUpload();
+    CTraceWindow* trace = OpenTrace();
+    ASSERT_NE(trace, nullptr);
+    ASSERT_TRUE(RunEventsUntil([trace] { return trace->IsShownOnScreen(); }, 2000));
+    RunEventsFor(1500);  // the first drawing, and anything fading, is over
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : trace->List()->GetChildren())
+        if (child->HasFlag(wxVSCROLL))
+            rows = child;
+    ASSERT_NE(rows, nullptr);
+    int paints = 0;
+    rows->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    // Paused over an upload, the list takes its frames at once on Resume.
+    trace->SetPaused(true);
+    const long top = trace->List()->GetTopItem();
+    Command(Frame(), ID_TRANSFER_UPLOAD);
+    ASSERT_TRUE(RunEventsUntil([this] { return View()->IsIdle(); }, 20000));
+    trace->Poll();
+    paints = 0;
+    trace->SetPaused(false);
+    ASSERT_GT(trace->List()->GetTopItem(), top);
+    RunEventsFor(800);
+    EXPECT_GE(paints, 1);
+    EXPECT_LE(paints, 3);
+}
+
 TEST_F(TraceAndTrendsTest, PauseKeepsCollectingClearEmptiesSaveWritesTheLines)
 {
     StartAndUpload();
