@@ -22,6 +22,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -232,6 +233,9 @@ void CTraceWindow::OnSave(wxCommandEvent&)
 // is kept: a row is drawn again only when it changed (a new frame, the
 // selection) or came into view, and scrolling moves what is already drawn,
 // so a poll that appends frames costs the new rows and one copy to the screen.
+// The picture is made like the window's own surface (on X, a pixmap in the
+// server), so that the copy, the moves and the rows' fills are the server's
+// work rather than the whole picture sent to it with every paint.
 class CTraceWindow::TraceList::Rows : public wxWindow {
 public:
     explicit Rows(TraceList* list)
@@ -243,6 +247,11 @@ public:
         // frame for a while after each poll that scrolls them.
         KeepScrollBarsShown(this);
         Bind(wxEVT_PAINT, &Rows::OnPaint, this);
+    }
+
+    ~Rows() override
+    {
+        DropPictures();
     }
 
     // The rows from `first` to `last` (in view or not) are drawn again.
@@ -269,49 +278,84 @@ public:
 private:
     static constexpr long kStale = -2;
 
+    void DropPictures()
+    {
+        for (cairo_surface_t** picture : {&m_picture, &m_spare})
+            if (*picture) {
+                cairo_surface_destroy(*picture);
+                *picture = nullptr;
+            }
+        m_pictureSize = wxSize();
+    }
+
+    // A picture of `size` made like the window's surface; an image in memory
+    // when the window has none yet.
+    cairo_surface_t* MakePicture(wxSize size)
+    {
+        GdkWindow* window = GTKGetDrawingWindow();
+        cairo_surface_t* picture =
+            window ? gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, size.x, size.y)
+                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.x, size.y);
+        if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(picture);
+            return nullptr;
+        }
+        return picture;
+    }
+
     void OnPaint(wxPaintEvent&)
     {
         wxPaintDC dc(this);
+        wxGraphicsContext* screen = dc.GetGraphicsContext();
+        auto* target = screen ? static_cast<cairo_t*>(screen->GetNativeContext()) : nullptr;
         const wxSize size = GetClientSize();
         const int height = m_list->LineHeight();
         const size_t slots = size_t(std::max(size.y, 0) / height + 1);
-        if (!m_picture.IsOk() || m_picture.GetSize() != wxSize(size.x, int(slots) * height)) {
-            if (size.x <= 0 || size.y <= 0)
+        const wxSize pictureSize(size.x, int(slots) * height);
+        if (!target || size.x <= 0 || size.y <= 0)
+            return;
+        if (!m_picture || m_pictureSize != pictureSize) {
+            DropPictures();
+            m_picture = MakePicture(pictureSize);
+            if (!m_picture)
                 return;
-            m_picture = wxBitmap(size.x, int(slots) * height);
+            m_pictureSize = pictureSize;
             m_drawn.assign(slots, kStale);
         }
         const long top = m_list->GetTopItem();
         if (top != m_pictureTop)
             MoveRows(top - m_pictureTop, height);
         m_pictureTop = top;
-        {
-            wxMemoryDC picture(m_picture);
-            picture.SetPen(*wxTRANSPARENT_PEN);
+        const wxNativeFontInfo* font = m_list->GetFont().GetNativeFontInfo();
+        if (font && m_picture) {
+            cairo_t* cr = cairo_create(m_picture);
             // The theme's colours, asked once for the rows of this paint.
             const Colours colours{theme::Base(), theme::Text(), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)};
             // The cells' texts go through one Pango layout for the whole
-            // paint: the device context's text calls would make and shape a
-            // layout for each text and again for its extent.
-            wxGraphicsContext* graphics = picture.GetGraphicsContext();
-            auto* cr = graphics ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
-            const wxNativeFontInfo* font = m_list->GetFont().GetNativeFontInfo();
-            if (cr && font) {
-                PangoLayout* layout = pango_cairo_create_layout(cr);
-                pango_layout_set_font_description(layout, font->description);
-                const Text text{cr, layout, m_list->CharHeight()};
-                for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
-                    const long item = top + long(slot);
-                    const long shows = item < m_list->GetItemCount() ? item : -1;
-                    if (m_drawn[slot] == shows)
-                        continue;
-                    DrawRow(picture, colours, text, shows, int(slot) * height, height);
-                    m_drawn[slot] = shows;
-                }
-                g_object_unref(layout);
+            // paint rather than one made and shaped for each text.
+            PangoLayout* layout = pango_cairo_create_layout(cr);
+            // The screen's font settings, as GTK draws its own texts with.
+            if (const cairo_font_options_t* options = gdk_screen_get_font_options(gtk_widget_get_screen(m_widget)))
+                pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+            pango_layout_set_font_description(layout, font->description);
+            const Text text{cr, layout, m_list->CharHeight()};
+            for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
+                const long item = top + long(slot);
+                const long shows = item < m_list->GetItemCount() ? item : -1;
+                if (m_drawn[slot] == shows)
+                    continue;
+                DrawRow(colours, text, shows, int(slot) * height, height);
+                m_drawn[slot] = shows;
             }
+            g_object_unref(layout);
+            cairo_destroy(cr);
         }
-        dc.DrawBitmap(m_picture, 0, 0);
+        if (m_picture) {
+            cairo_save(target);
+            cairo_set_source_surface(target, m_picture, 0, 0);
+            cairo_paint(target);
+            cairo_restore(target);
+        }
     }
 
     // What is drawn moves up by `rows` rows (down when negative); the rows
@@ -324,19 +368,27 @@ private:
             return;
         }
         // The rows move into the spare picture, which then takes the place
-        // of the drawn one: the two are made once per size, as a fresh
-        // bitmap costs far more to draw into than the blit itself.
-        if (!m_spare.IsOk() || m_spare.GetSize() != m_picture.GetSize())
-            m_spare = wxBitmap(m_picture.GetSize());
+        // of the drawn one: the two are made once per size.
+        if (!m_spare)
+            m_spare = MakePicture(m_pictureSize);
+        if (!m_spare) {
+            std::fill(m_drawn.begin(), m_drawn.end(), kStale);
+            return;
+        }
         {
-            wxMemoryDC to(m_spare);
-            wxMemoryDC from(m_picture);
+            cairo_t* cr = cairo_create(m_spare);
             const int keep = int(slots - std::abs(rows)) * height;
             const int shift = int(std::abs(rows)) * height;
-            if (rows > 0)
-                to.Blit(0, 0, m_picture.GetWidth(), keep, &from, 0, shift);
-            else
-                to.Blit(0, shift, m_picture.GetWidth(), keep, &from, 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            if (rows > 0) {
+                cairo_set_source_surface(cr, m_picture, 0, -shift);
+                cairo_rectangle(cr, 0, 0, m_pictureSize.x, keep);
+            } else {
+                cairo_set_source_surface(cr, m_picture, 0, shift);
+                cairo_rectangle(cr, 0, shift, m_pictureSize.x, keep);
+            }
+            cairo_fill(cr);
+            cairo_destroy(cr);
         }
         std::swap(m_picture, m_spare);
         std::vector<long> drawn(m_drawn.size(), kStale);
@@ -355,13 +407,26 @@ private:
         int charHeight;
     };
 
-    // One row at `y`, or the empty place of one (item -1).
-    void DrawRow(wxDC& dc, const Colours& colours, const Text& text, long item, int y, int height)
+    static void SetColour(cairo_t* cr, const wxColour& colour)
     {
+        cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
+                              colour.Alpha() / 255.0);
+    }
+
+    static void Fill(cairo_t* cr, const wxColour& colour, int x, int y, int width, int height)
+    {
+        SetColour(cr, colour);
+        cairo_rectangle(cr, x, y, width, height);
+        cairo_fill(cr);
+    }
+
+    // One row at `y`, or the empty place of one (item -1).
+    void DrawRow(const Colours& colours, const Text& text, long item, int y, int height)
+    {
+        cairo_t* cr = text.cr;
         const wxColour& base = colours.base;
-        const int width = m_picture.GetWidth();
-        dc.SetBrush(wxBrush(base));
-        dc.DrawRectangle(0, y, width, height);
+        const int width = m_pictureSize.x;
+        Fill(cr, base, 0, y, width, height);
         if (item < 0)
             return;
         const wxRect row(-m_list->m_x, y, m_list->ColumnsWidth(), height);
@@ -377,13 +442,10 @@ private:
             back = wxSystemSettings::GetColour(HasFocus() ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNSHADOW);
             fore = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
         }
-        if (back != base) {
-            dc.SetBrush(wxBrush(back));
-            dc.DrawRectangle(wxRect(row.x, row.y, row.width, height - 1));
-        }
-        cairo_t* cr = text.cr;
+        if (back != base)
+            Fill(cr, back, row.x, row.y, row.width, height - 1);
         cairo_save(cr);
-        cairo_set_source_rgba(cr, fore.Red() / 255.0, fore.Green() / 255.0, fore.Blue() / 255.0, fore.Alpha() / 255.0);
+        SetColour(cr, fore);
         const int textY = y + (height - 1 - text.charHeight) / 2;
         int x = row.x;
         for (int c = 0; c < m_list->GetColumnCount(); ++c) {
@@ -411,13 +473,13 @@ private:
             x += columnWidth;
         }
         cairo_restore(cr);
-        dc.SetBrush(wxBrush(colours.rule));
-        dc.DrawRectangle(wxRect(0, y + height - 1, width, 1));
+        Fill(cr, colours.rule, 0, y + height - 1, width, 1);
     }
 
     TraceList* m_list;
-    wxBitmap m_picture;
-    wxBitmap m_spare;
+    cairo_surface_t* m_picture = nullptr;
+    cairo_surface_t* m_spare = nullptr;
+    wxSize m_pictureSize;
     // The item each row place of the picture shows (-1: none, kStale: to draw).
     std::vector<long> m_drawn;
     long m_pictureTop = 0;

@@ -14,6 +14,7 @@
 #include "ui/kit/ThemeColours.h"
 
 #include <wx/dcmemory.h>
+#include <wx/fontutil.h>
 #include <wx/headerctrl.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -117,8 +118,8 @@ TEST_F(TraceAndTrendsTest, FullUploadTraceIsFrameForFrameWhatTheDeviceReceived)
 // The trace opens clear of the main window's menu bar, and follows the newest
 // frame only while the user has not scrolled back to an older one.
 // A plain row's cells on the screen are their texts as the list's font
-// draws them: the same ink, pixel for pixel, as the device context's own
-// text drawing gives on the theme's base.
+// draws them: the same ink, pixel for pixel, as GTK's own layout of the text
+// gives on the theme's base.
 TEST_F(TraceAndTrendsTest, RowsShowTheirTextsAsTheFontDrawsThem)
 {
     StartAndUpload();
@@ -150,18 +151,29 @@ TEST_F(TraceAndTrendsTest, RowsShowTheirTextsAsTheFontDrawsThem)
         const int left = x - list->GetColumnWidth(c) + 3;
         GdkPixbuf* shown = gdk_pixbuf_get_from_window(window, left, y, width, height - 1);
         ASSERT_NE(shown, nullptr);
-        wxBitmap expected(width, height - 1);
+        // The text as GTK lays it out for this window in the list's font,
+        // on a picture made like the window's own.
+        cairo_surface_t* picture = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, width, height - 1);
         {
-            wxMemoryDC dc(expected);
-            dc.SetBackground(theme::Base());
-            dc.Clear();
-            dc.SetFont(list->GetFont());
-            dc.SetTextForeground(theme::Text());
-            dc.DrawText(text, 0, (height - 1 - list->CharHeight()) / 2);
+            cairo_t* cr = cairo_create(picture);
+            const wxColour base = theme::Base(), fore = theme::Text();
+            cairo_set_source_rgb(cr, base.Red() / 255.0, base.Green() / 255.0, base.Blue() / 255.0);
+            cairo_paint(cr);
+            PangoLayout* layout = gtk_widget_create_pango_layout(rows->GetHandle(), text.utf8_str());
+            pango_layout_set_font_description(layout, list->GetFont().GetNativeFontInfo()->description);
+            cairo_set_source_rgb(cr, fore.Red() / 255.0, fore.Green() / 255.0, fore.Blue() / 255.0);
+            cairo_move_to(cr, 0, (height - 1 - list->CharHeight()) / 2);
+            pango_cairo_show_layout(cr, layout);
+            g_object_unref(layout);
+            cairo_destroy(cr);
         }
-        const wxImage want = expected.ConvertToImage();
+        GdkPixbuf* drawn = gdk_pixbuf_get_from_surface(picture, 0, 0, width, height - 1);
+        cairo_surface_destroy(picture);
+        ASSERT_NE(drawn, nullptr);
         const guchar* got = gdk_pixbuf_read_pixels(shown);
         const int stride = gdk_pixbuf_get_rowstride(shown), channels = gdk_pixbuf_get_n_channels(shown);
+        const guchar* want = gdk_pixbuf_read_pixels(drawn);
+        const int wantStride = gdk_pixbuf_get_rowstride(drawn), wantChannels = gdk_pixbuf_get_n_channels(drawn);
         const wxColour base = theme::Base();
         const auto apart = [](int r1, int g1, int b1, int r2, int g2, int b2) {
             return std::abs(r1 - r2) + std::abs(g1 - g2) + std::abs(b1 - b2);
@@ -170,7 +182,8 @@ TEST_F(TraceAndTrendsTest, RowsShowTheirTextsAsTheFontDrawsThem)
         for (int py = 0; py < height - 1; ++py)
             for (int px = 0; px < width; ++px) {
                 const guchar* p = got + py * stride + px * channels;
-                const int wr = want.GetRed(px, py), wg = want.GetGreen(px, py), wb = want.GetBlue(px, py);
+                const guchar* w = want + py * wantStride + px * wantChannels;
+                const int wr = w[0], wg = w[1], wb = w[2];
                 if (apart(wr, wg, wb, base.Red(), base.Green(), base.Blue()) <= 30 &&
                     apart(p[0], p[1], p[2], base.Red(), base.Green(), base.Blue()) <= 30)
                     continue;
@@ -178,6 +191,7 @@ TEST_F(TraceAndTrendsTest, RowsShowTheirTextsAsTheFontDrawsThem)
                 same += apart(p[0], p[1], p[2], wr, wg, wb) <= 48;
             }
         g_object_unref(shown);
+        g_object_unref(drawn);
         EXPECT_GT(ink, 0) << text;
         EXPECT_GE(same * 10, ink * 9) << "column " << c << " '" << text << "': " << same << " of " << ink;
     }
