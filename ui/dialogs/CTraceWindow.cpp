@@ -11,7 +11,6 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/fontutil.h>
 #include <wx/graphics.h>
 #include <wx/settings.h>
@@ -327,7 +326,7 @@ private:
             MoveRows(top - m_pictureTop, height);
         m_pictureTop = top;
         const wxNativeFontInfo* font = m_list->GetFont().GetNativeFontInfo();
-        if (font && m_picture) {
+        if (font) {
             cairo_t* cr = cairo_create(m_picture);
             // The theme's colours, asked once for the rows of this paint.
             const Colours colours{theme::Base(), theme::Text(), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)};
@@ -350,12 +349,10 @@ private:
             g_object_unref(layout);
             cairo_destroy(cr);
         }
-        if (m_picture) {
-            cairo_save(target);
-            cairo_set_source_surface(target, m_picture, 0, 0);
-            cairo_paint(target);
-            cairo_restore(target);
-        }
+        cairo_save(target);
+        cairo_set_source_surface(target, m_picture, 0, 0);
+        cairo_paint(target);
+        cairo_restore(target);
     }
 
     // What is drawn moves up by `rows` rows (down when negative); the rows

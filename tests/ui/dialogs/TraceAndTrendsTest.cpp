@@ -13,7 +13,6 @@
 #include "res/Resource.h"
 #include "ui/kit/ThemeColours.h"
 
-#include <wx/dcmemory.h>
 #include <wx/fontutil.h>
 #include <wx/headerctrl.h>
 #include <wx/image.h>
