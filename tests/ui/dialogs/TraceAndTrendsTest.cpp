@@ -15,7 +15,6 @@
 
 #include <wx/fontutil.h>
 #include <wx/headerctrl.h>
-#include <wx/image.h>
 #include <wx/menu.h>
 
 #include <gtk/gtk.h>
@@ -114,8 +113,6 @@ TEST_F(TraceAndTrendsTest, FullUploadTraceIsFrameForFrameWhatTheDeviceReceived)
         EXPECT_EQ(lines[i], FormatTraceLine(CTraceWindow::ToFrame(rows[i]))) << i;
 }
 
-// The trace opens clear of the main window's menu bar, and follows the newest
-// frame only while the user has not scrolled back to an older one.
 // A plain row's cells on the screen are their texts as the list's font
 // draws them: the same ink, pixel for pixel, as GTK's own layout of the text
 // gives on the theme's base.
@@ -196,6 +193,8 @@ TEST_F(TraceAndTrendsTest, RowsShowTheirTextsAsTheFontDrawsThem)
     }
 }
 
+// The trace opens clear of the main window's menu bar, and follows the newest
+// frame only while the user has not scrolled back to an older one.
 TEST_F(TraceAndTrendsTest, TraceOpensClearOfTheMenusAndKeepsAnOlderFrameInView)
 {
     StartAndUpload();
