@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-class CPictureLoaderWarmUp;
 class CInstanceLock;
+class CPictureLoaderWarmUp;
 class CQVXConfigurationView;
 class CQVXDocManager;
 class wxConfigBase;
