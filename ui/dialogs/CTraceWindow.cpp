@@ -597,6 +597,7 @@ int CTraceWindow::TraceList::GetCountPerPage() const
 
 void CTraceWindow::TraceList::UpdateScrollbars()
 {
+    FitScrollBars(m_rows, wxSize(ColumnsWidth(), int(m_count) * LineHeight()));
     const int page = std::max(GetCountPerPage(), 1);
     m_rows->SetScrollbar(wxVERTICAL, int(m_top), page, int(m_count));
     m_rows->SetScrollbar(wxHORIZONTAL, m_x, m_rows->GetClientSize().x, ColumnsWidth());

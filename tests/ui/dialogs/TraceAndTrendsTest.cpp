@@ -224,7 +224,10 @@ TEST_F(TraceAndTrendsTest, TraceOpensClearOfTheMenusAndKeepsAnOlderFrameInView)
 
 // A poll that scrolls the rows draws them once: the list's bars are no
 // overlay whose fading in and out draws the rows at every display frame.
-TEST_F(TraceAndTrendsTest, PollThatScrollsDrawsTheRowsOnceNotAtEveryFrame)
+// The polls leave the rows' size alone: each relayout of the window (the
+// count's label changes at every poll) once hid the vertical bar and showed
+// it again, sizing the rows twice and drawing them whole.
+TEST_F(TraceAndTrendsTest, PollsLeaveTheRowsSizeAloneAndAScrollDrawsThemOnce)
 {
     StartAndUpload();
     CTraceWindow* trace = OpenTrace();
@@ -236,9 +239,14 @@ TEST_F(TraceAndTrendsTest, PollThatScrollsDrawsTheRowsOnceNotAtEveryFrame)
         if (child->HasFlag(wxVSCROLL))
             rows = child;
     ASSERT_NE(rows, nullptr);
-    int paints = 0;
+    ASSERT_LT(rows->GetClientSize().x, rows->GetSize().x);  // the vertical bar shows
+    int paints = 0, sizes = 0;
     rows->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
         ++paints;
+        event.Skip();
+    });
+    rows->Bind(wxEVT_SIZE, [&sizes](wxSizeEvent& event) {
+        ++sizes;
         event.Skip();
     });
     // Paused over an upload, the list takes its frames at once on Resume.
@@ -253,6 +261,7 @@ TEST_F(TraceAndTrendsTest, PollThatScrollsDrawsTheRowsOnceNotAtEveryFrame)
     RunEventsFor(800);
     EXPECT_GE(paints, 1);
     EXPECT_LE(paints, 3);
+    EXPECT_EQ(sizes, 0);
 }
 
 TEST_F(TraceAndTrendsTest, PauseKeepsCollectingClearEmptiesSaveWritesTheLines)
