@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -92,7 +94,7 @@ CTraceWindow::CTraceWindow(wxWindow* parent)
     m_pause = new wxButton(panel, IDC_TRACE_PAUSE, ResString(IDS_TRACE_PAUSE));
     auto* clear = new wxButton(panel, IDC_TRACE_CLEAR, ResString(IDS_TRACE_CLEAR));
     auto* save = new wxButton(panel, IDC_TRACE_SAVE, ResString(IDS_TRACE_SAVE));
-    m_count = new wxStaticText(panel, IDC_TRACE_COUNT, wxString());
+    m_count = new wxStaticText(panel, IDC_TRACE_COUNT, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     m_list = new TraceList(this, panel);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -251,6 +253,7 @@ public:
     ~Rows() override
     {
         DropPictures();
+        DropTexts();
     }
 
     // The rows from `first` to `last` (in view or not) are drawn again.
@@ -274,8 +277,79 @@ public:
         Refresh();
     }
 
+    // A new theme may bring new font settings: the texts are laid out anew.
+    void ThemeChanged()
+    {
+        DropTexts();
+        RefreshAll();
+    }
+
 private:
     static constexpr long kStale = -2;
+
+    void DropTexts()
+    {
+        for (auto& [text, layout] : m_kept)
+            g_object_unref(layout);
+        m_kept.clear();
+        if (m_scratch)
+            g_object_unref(m_scratch);
+        if (m_context)
+            g_object_unref(m_context);
+        if (m_font)
+            pango_font_description_free(m_font);
+        m_scratch = nullptr;
+        m_context = nullptr;
+        m_font = nullptr;
+    }
+
+    // The texts' Pango context for `font`, made like the screen's and kept
+    // until the font or the theme changes.
+    void TakeFont(cairo_t* cr, const PangoFontDescription* font)
+    {
+        if (m_context && pango_font_description_equal(m_font, font))
+            return;
+        DropTexts();
+        m_context = pango_cairo_create_context(cr);
+        // The screen's font settings, as GTK draws its own texts with.
+        if (const cairo_font_options_t* options = gdk_screen_get_font_options(gtk_widget_get_screen(m_widget)))
+            pango_cairo_context_set_font_options(m_context, options);
+        m_font = pango_font_description_copy(font);
+        m_scratch = MakeLayout();
+    }
+
+    PangoLayout* MakeLayout()
+    {
+        PangoLayout* layout = pango_layout_new(m_context);
+        pango_layout_set_font_description(layout, m_font);
+        return layout;
+    }
+
+    // `text` laid out: kept, for the columns whose texts repeat from row to
+    // row (port, kind, outcome), so that a new row lays out only its time
+    // and its bytes; else in the one layout for the texts that do not.
+    PangoLayout* LayOut(const wxString& cellText, bool repeats)
+    {
+        const wxScopedCharBuffer utf8 = cellText.utf8_str();
+        if (!repeats) {
+            pango_layout_set_text(m_scratch, utf8.data(), int(utf8.length()));
+            return m_scratch;
+        }
+        std::string key(utf8.data(), utf8.length());
+        if (const auto kept = m_kept.find(key); kept != m_kept.end())
+            return kept->second;
+        // A network port's addresses or many outcomes could grow the kept
+        // texts without end: they start again past a few hundred.
+        if (m_kept.size() >= kKeptTexts) {
+            for (auto& [text, layout] : m_kept)
+                g_object_unref(layout);
+            m_kept.clear();
+        }
+        PangoLayout* layout = MakeLayout();
+        pango_layout_set_text(layout, key.data(), int(key.size()));
+        m_kept.emplace(std::move(key), layout);
+        return layout;
+    }
 
     void DropPictures()
     {
@@ -328,25 +402,16 @@ private:
         const wxNativeFontInfo* font = m_list->GetFont().GetNativeFontInfo();
         if (font) {
             cairo_t* cr = cairo_create(m_picture);
-            // The theme's colours, asked once for the rows of this paint.
-            const Colours colours{theme::Base(), theme::Text(), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)};
-            // The cells' texts go through one Pango layout for the whole
-            // paint rather than one made and shaped for each text.
-            PangoLayout* layout = pango_cairo_create_layout(cr);
-            // The screen's font settings, as GTK draws its own texts with.
-            if (const cairo_font_options_t* options = gdk_screen_get_font_options(gtk_widget_get_screen(m_widget)))
-                pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-            pango_layout_set_font_description(layout, font->description);
-            const Text text{cr, layout, m_list->CharHeight()};
+            TakeFont(cr, font->description);
+            const Text text{cr, m_list->CharHeight()};
             for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
                 const long item = top + long(slot);
                 const long shows = item < m_list->GetItemCount() ? item : -1;
                 if (m_drawn[slot] == shows)
                     continue;
-                DrawRow(colours, text, shows, int(slot) * height, height);
+                DrawRow(text, shows, int(slot) * height, height);
                 m_drawn[slot] = shows;
             }
-            g_object_unref(layout);
             cairo_destroy(cr);
         }
         cairo_save(target);
@@ -395,12 +460,8 @@ private:
         m_drawn.swap(drawn);
     }
 
-    struct Colours {
-        wxColour base, text, rule;
-    };
     struct Text {
         cairo_t* cr;
-        PangoLayout* layout;
         int charHeight;
     };
 
@@ -418,16 +479,16 @@ private:
     }
 
     // One row at `y`, or the empty place of one (item -1).
-    void DrawRow(const Colours& colours, const Text& text, long item, int y, int height)
+    void DrawRow(const Text& text, long item, int y, int height)
     {
         cairo_t* cr = text.cr;
-        const wxColour& base = colours.base;
+        const wxColour& base = m_list->m_base;
         const int width = m_pictureSize.x;
         Fill(cr, base, 0, y, width, height);
         if (item < 0)
             return;
         const wxRect row(-m_list->m_x, y, m_list->ColumnsWidth(), height);
-        wxColour fore = colours.text;
+        wxColour fore = m_list->m_text;
         wxColour back = base;
         if (const wxItemAttr* attr = m_list->OnGetItemAttr(item)) {
             if (attr->HasTextColour())
@@ -450,30 +511,35 @@ private:
             // The text 3 pixels in from the column's left edge, 7 from its right.
             const wxRect cell(x + 3, y, std::max(columnWidth - 10, 0), height - 1);
             if (cell.GetRight() >= 0 && cell.x < width && cell.width > 0) {
-                // The buffer lives no longer than the string it was made from.
-                const wxString cellText = m_list->OnGetItemText(item, c);
-                const wxScopedCharBuffer utf8 = cellText.utf8_str();
-                pango_layout_set_text(text.layout, utf8.data(), int(utf8.length()));
+                // Time and bytes are new with every frame; port, kind and
+                // outcome repeat.
+                PangoLayout* layout = LayOut(m_list->OnGetItemText(item, c), c != 0 && c != 3);
                 int at = cell.x;
                 if (c == 0) {
                     int textWidth = 0;
-                    pango_layout_get_pixel_size(text.layout, &textWidth, nullptr);
+                    pango_layout_get_pixel_size(layout, &textWidth, nullptr);
                     at = cell.GetRight() + 1 - textWidth;
                 }
                 cairo_save(cr);
                 cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
                 cairo_clip(cr);
                 cairo_move_to(cr, at, textY);
-                pango_cairo_show_layout(cr, text.layout);
+                pango_cairo_show_layout(cr, layout);
                 cairo_restore(cr);
             }
             x += columnWidth;
         }
         cairo_restore(cr);
-        Fill(cr, colours.rule, 0, y + height - 1, width, 1);
+        Fill(cr, m_list->m_rule, 0, y + height - 1, width, 1);
     }
 
+    static constexpr size_t kKeptTexts = 256;
+
     TraceList* m_list;
+    PangoContext* m_context = nullptr;
+    PangoFontDescription* m_font = nullptr;
+    PangoLayout* m_scratch = nullptr;
+    std::unordered_map<std::string, PangoLayout*> m_kept;
     cairo_surface_t* m_picture = nullptr;
     cairo_surface_t* m_spare = nullptr;
     wxSize m_pictureSize;
@@ -580,7 +646,7 @@ CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
     TakeThemeColours();
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
         TakeThemeColours();
-        m_rows->RefreshAll();
+        m_rows->ThemeChanged();
         event.Skip();
     });
 }
@@ -665,8 +731,11 @@ void CTraceWindow::TraceList::TakeThemeColours()
     // Errors in the theme's error colour, retries on a tint of its warning
     // colour, late replies in a dimmed text colour; each checked against
     // the background it is drawn on, so that it reads in a dark theme too.
-    const wxColour base = theme::Base();
-    const wxColour text = theme::Text();
+    m_base = theme::Base();
+    m_text = theme::Text();
+    m_rule = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    const wxColour& base = m_base;
+    const wxColour& text = m_text;
     const wxColour error = theme::Named("error_color", wxColour(190, 0, 0));
     const wxColour retryBack = theme::Mix(base, theme::Named("warning_color", wxColour(245, 194, 17)), 0.3);
     m_error.SetTextColour(theme::Readable(error, base));

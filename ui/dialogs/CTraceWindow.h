@@ -104,6 +104,8 @@ public:
         mutable wxItemAttr m_errorRetry;
         mutable wxItemAttr m_retry;
         mutable wxItemAttr m_late;
+        // The rows' own colours, taken from the theme with the marks'.
+        wxColour m_base, m_text, m_rule;
         mutable wxFont m_charHeightFont;
         mutable int m_charHeight = 0;
     };
