@@ -254,6 +254,7 @@ public:
     {
         DropPictures();
         DropTexts();
+        pango_glyph_string_free(m_glyphs);
     }
 
     // The rows from `first` to `last` (in view or not) are drawn again.
@@ -298,9 +299,12 @@ private:
             g_object_unref(m_context);
         if (m_font)
             pango_font_description_free(m_font);
+        if (m_item)
+            pango_item_free(m_item);
         m_scratch = nullptr;
         m_context = nullptr;
         m_font = nullptr;
+        m_item = nullptr;
     }
 
     // The texts' Pango context for `font`, made like the screen's and kept
@@ -316,6 +320,41 @@ private:
             pango_cairo_context_set_font_options(m_context, options);
         m_font = pango_font_description_copy(font);
         m_scratch = MakeLayout();
+        TakeShapingItem();
+    }
+
+    // The characters of times and bytes: laid out, they make a single run
+    // in one font, so a text of only these is shaped with that run's item
+    // and drawn as its glyphs, as the layout would draw it, without the
+    // layout's itemizing, line breaking and lines.
+    static constexpr char kShapedCharacters[] = "0123456789ABCDEF. ";
+
+    void TakeShapingItem()
+    {
+        pango_layout_set_text(m_scratch, kShapedCharacters, -1);
+        PangoLayoutLine* line = pango_layout_get_line_readonly(m_scratch, 0);
+        if (!line || !line->runs || line->runs->next)
+            return;
+        const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+        for (int g = 0; g < run->glyphs->num_glyphs; ++g)
+            if (run->glyphs->glyphs[g].glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                return;  // a character the font lacks: the layouts take all
+        m_item = pango_item_copy(run->item);
+        m_baseline = double(pango_layout_get_baseline(m_scratch)) / PANGO_SCALE;
+        m_shapeFlags = pango_context_get_round_glyph_positions(m_context) ? PANGO_SHAPE_ROUND_POSITIONS
+                                                                          : PANGO_SHAPE_NONE;
+    }
+
+    // `text` shaped into m_glyphs, when it is made of those characters.
+    bool Shape(const char* text, int length)
+    {
+        if (!m_item || length == 0)
+            return false;
+        for (int i = 0; i < length; ++i)
+            if (text[i] == '\0' || !std::strchr(kShapedCharacters, text[i]))
+                return false;
+        pango_shape_with_flags(text, length, text, length, &m_item->analysis, m_glyphs, m_shapeFlags);
+        return true;
     }
 
     PangoLayout* MakeLayout()
@@ -511,20 +550,32 @@ private:
             // The text 3 pixels in from the column's left edge, 7 from its right.
             const wxRect cell(x + 3, y, std::max(columnWidth - 10, 0), height - 1);
             if (cell.GetRight() >= 0 && cell.x < width && cell.width > 0) {
-                // Time and bytes are new with every frame; port, kind and
-                // outcome repeat.
-                PangoLayout* layout = LayOut(m_list->OnGetItemText(item, c), c != 0 && c != 3);
+                const wxString cellText = m_list->OnGetItemText(item, c);
+                // Time and bytes are new with every frame, and shaped
+                // straight into glyphs; port, kind and outcome repeat.
+                const bool unique = c == 0 || c == 3;
+                const wxScopedCharBuffer utf8 = unique ? cellText.utf8_str() : wxScopedCharBuffer();
+                const bool shaped = unique && Shape(utf8.data(), int(utf8.length()));
+                PangoLayout* layout = shaped ? nullptr : LayOut(cellText, !unique);
                 int at = cell.x;
                 if (c == 0) {
                     int textWidth = 0;
-                    pango_layout_get_pixel_size(layout, &textWidth, nullptr);
+                    if (shaped)
+                        textWidth = PANGO_PIXELS_CEIL(pango_glyph_string_get_width(m_glyphs));
+                    else
+                        pango_layout_get_pixel_size(layout, &textWidth, nullptr);
                     at = cell.GetRight() + 1 - textWidth;
                 }
                 cairo_save(cr);
                 cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
                 cairo_clip(cr);
-                cairo_move_to(cr, at, textY);
-                pango_cairo_show_layout(cr, layout);
+                if (shaped) {
+                    cairo_move_to(cr, at, textY + m_baseline);
+                    pango_cairo_show_glyph_string(cr, m_item->analysis.font, m_glyphs);
+                } else {
+                    cairo_move_to(cr, at, textY);
+                    pango_cairo_show_layout(cr, layout);
+                }
                 cairo_restore(cr);
             }
             x += columnWidth;
@@ -540,6 +591,12 @@ private:
     PangoFontDescription* m_font = nullptr;
     PangoLayout* m_scratch = nullptr;
     std::unordered_map<std::string, PangoLayout*> m_kept;
+    // The run's item of the characters shaped straight, its baseline below
+    // the text's top, and the glyphs of the last text shaped.
+    PangoItem* m_item = nullptr;
+    double m_baseline = 0;
+    PangoShapeFlags m_shapeFlags = PANGO_SHAPE_NONE;
+    PangoGlyphString* m_glyphs = pango_glyph_string_new();
     cairo_surface_t* m_picture = nullptr;
     cairo_surface_t* m_spare = nullptr;
     wxSize m_pictureSize;

@@ -142,8 +142,8 @@ TEST_F(TraceAndTrendsTest, RowsShowTheirTextsAsTheFontDrawsThem)
         const int width = std::max(list->GetColumnWidth(c) - 10, 0);
         const wxString text = list->OnGetItemText(item, c);
         x += list->GetColumnWidth(c);
-        if (c == 0 || width == 0 || x > rows->GetClientSize().x)
-            continue;  // the first column is right-aligned: the others suffice
+        if (width == 0 || x > rows->GetClientSize().x)
+            continue;
         const int left = x - list->GetColumnWidth(c) + 3;
         GdkPixbuf* shown = gdk_pixbuf_get_from_window(window, left, y, width, height - 1);
         ASSERT_NE(shown, nullptr);
@@ -158,7 +158,10 @@ TEST_F(TraceAndTrendsTest, RowsShowTheirTextsAsTheFontDrawsThem)
             PangoLayout* layout = gtk_widget_create_pango_layout(rows->GetHandle(), text.utf8_str());
             pango_layout_set_font_description(layout, list->GetFont().GetNativeFontInfo()->description);
             cairo_set_source_rgb(cr, fore.Red() / 255.0, fore.Green() / 255.0, fore.Blue() / 255.0);
-            cairo_move_to(cr, 0, (height - 1 - list->CharHeight()) / 2);
+            // The time's column is aligned right, the others left.
+            int textWidth = 0;
+            pango_layout_get_pixel_size(layout, &textWidth, nullptr);
+            cairo_move_to(cr, c == 0 ? width - textWidth : 0, (height - 1 - list->CharHeight()) / 2);
             pango_cairo_show_layout(cr, layout);
             g_object_unref(layout);
             cairo_destroy(cr);
