@@ -236,7 +236,9 @@ void CTraceWindow::OnSave(wxCommandEvent&)
 // so a poll that appends frames costs the new rows and one copy to the screen.
 // The picture is made like the window's own surface (on X, a pixmap in the
 // server), so that the copy, the moves and the rows' fills are the server's
-// work rather than the whole picture sent to it with every paint.
+// work rather than the whole picture sent to it with every paint. A new row's
+// texts cost little: those that repeat from row to row are laid out once and
+// kept, and times and bytes are shaped straight into glyphs.
 class CTraceWindow::TraceList::Rows : public wxWindow {
 public:
     explicit Rows(TraceList* list)
@@ -288,11 +290,16 @@ public:
 private:
     static constexpr long kStale = -2;
 
-    void DropTexts()
+    void DropKeptTexts()
     {
         for (auto& [text, layout] : m_kept)
             g_object_unref(layout);
         m_kept.clear();
+    }
+
+    void DropTexts()
+    {
+        DropKeptTexts();
         if (m_scratch)
             g_object_unref(m_scratch);
         if (m_context)
@@ -379,11 +386,8 @@ private:
             return kept->second;
         // A network port's addresses or many outcomes could grow the kept
         // texts without end: they start again past a few hundred.
-        if (m_kept.size() >= kKeptTexts) {
-            for (auto& [text, layout] : m_kept)
-                g_object_unref(layout);
-            m_kept.clear();
-        }
+        if (m_kept.size() >= kKeptTexts)
+            DropKeptTexts();
         PangoLayout* layout = MakeLayout();
         pango_layout_set_text(layout, key.data(), int(key.size()));
         m_kept.emplace(std::move(key), layout);
