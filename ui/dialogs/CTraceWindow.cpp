@@ -374,9 +374,8 @@ private:
     // `text` laid out: kept, for the columns whose texts repeat from row to
     // row (port, kind, outcome), so that a new row lays out only its time
     // and its bytes; else in the one layout for the texts that do not.
-    PangoLayout* LayOut(const wxString& cellText, bool repeats)
+    PangoLayout* LayOut(const wxScopedCharBuffer& utf8, bool repeats)
     {
-        const wxScopedCharBuffer utf8 = cellText.utf8_str();
         if (!repeats) {
             pango_layout_set_text(m_scratch, utf8.data(), int(utf8.length()));
             return m_scratch;
@@ -554,13 +553,14 @@ private:
             // The text 3 pixels in from the column's left edge, 7 from its right.
             const wxRect cell(x + 3, y, std::max(columnWidth - 10, 0), height - 1);
             if (cell.GetRight() >= 0 && cell.x < width && cell.width > 0) {
+                // The buffer lives no longer than the string it was made from.
                 const wxString cellText = m_list->OnGetItemText(item, c);
+                const wxScopedCharBuffer utf8 = cellText.utf8_str();
                 // Time and bytes are new with every frame, and shaped
                 // straight into glyphs; port, kind and outcome repeat.
                 const bool unique = c == 0 || c == 3;
-                const wxScopedCharBuffer utf8 = unique ? cellText.utf8_str() : wxScopedCharBuffer();
                 const bool shaped = unique && Shape(utf8.data(), int(utf8.length()));
-                PangoLayout* layout = shaped ? nullptr : LayOut(cellText, !unique);
+                PangoLayout* layout = shaped ? nullptr : LayOut(utf8, !unique);
                 int at = cell.x;
                 if (c == 0) {
                     int textWidth = 0;
