@@ -95,8 +95,10 @@ HRESULT CoVesk::OpenPort()
         return S_OK;
     if (m_port == 0 || m_lineBaud == 0)
         return VESK_E_FAIL;
-    const std::string address = NetworkAddressOfPort(m_port);
-    const HRESULT hr = address.empty() ? OpenTty(serial::PortPath(m_port)) : OpenNetwork(address);
+    // Each transaction opens the port: its entry is looked up once.
+    const std::string path = serial::PortPath(m_port);
+    const std::string address = NetworkAddressAt(path);
+    const HRESULT hr = address.empty() ? OpenTty(path) : OpenNetwork(address);
     if (hr == S_OK)
         m_timeouts = IdleTimeouts();
     return hr;

@@ -8,7 +8,6 @@
 #include <netinet/tcp.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,14 +139,11 @@ int Connect(const addrinfo& to, const monotonic::Deadline& deadline)
 
 }  // namespace
 
-std::string NetworkAddressOfPort(unsigned number)
+std::string NetworkAddressAt(const std::string& portPath)
 {
-    const std::string entry = serial::PortPath(number);
-    struct stat st {};
-    if (lstat(entry.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return {};
+    // readlink itself answers whether the path is a link (EINVAL when not).
     char text[512];
-    const ssize_t n = readlink(entry.c_str(), text, sizeof text - 1);
+    const ssize_t n = readlink(portPath.c_str(), text, sizeof text - 1);
     if (n <= 0)
         return {};
     text[n] = '\0';

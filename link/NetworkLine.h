@@ -65,6 +65,7 @@ private:
     bool purge_ = false;            // the next write starts with a purge of the server's buffers
 };
 
-// The address COM N's ports-folder entry names; empty when it names a device
-// file or there is no entry.
-std::string NetworkAddressOfPort(unsigned number);
+// The network address a port's device path names: the target of a
+// ports-folder entry that is a link to an address; empty for a link to a
+// device file and for a path that is no link.
+std::string NetworkAddressAt(const std::string& portPath);
