@@ -25,7 +25,9 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -432,20 +434,35 @@ const char* NameFromNeighbours(std::span<const ControlTemplate> lines, size_t in
 
 wxFont DesktopFont()
 {
-    // Asked of GTK each time rather than of wx, which keeps the first answer.
+    // Asked of GTK each time rather than of wx, which keeps the first answer;
+    // the font made of the name is kept until the name changes, since making
+    // it looks the family up among all the machine's fonts.
+    static std::string lastName;
+    static wxFont lastFont;
     gchar* name = nullptr;
     if (GtkSettings* settings = gtk_settings_get_default())
         g_object_get(settings, "gtk-font-name", &name, nullptr);
-    wxFont font;
-    if (name) {
-        font = wxFont(wxString::FromUTF8(name));
-        g_free(name);
+    if (!name)
+        return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    if (name != lastName || !lastFont.IsOk()) {
+        lastName = name;
+        lastFont = wxFont(wxString::FromUTF8(name));
     }
-    return font.IsOk() ? font : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    g_free(name);
+    return lastFont.IsOk() ? lastFont : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
 }
 
 DialogUnits MeasureDialogUnits(const wxFont& font)
 {
+    // Every form, page and dialog asks when it is laid out, for the same few
+    // fonts: each font is measured once for the screen's text resolution.
+    int dpi = 0;
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-xft-dpi", &dpi, nullptr);
+    const std::string key = std::to_string(dpi) + " " + font.GetNativeFontInfoDesc().utf8_string();
+    static std::map<std::string, DialogUnits> measured;
+    if (const auto known = measured.find(key); known != measured.end())
+        return known->second;
     // The average width of the 52 letters, rounded, and the font's height.
     wxBitmap scratch(1, 1);
     wxMemoryDC dc(scratch);
@@ -455,6 +472,7 @@ DialogUnits MeasureDialogUnits(const wxFont& font)
     DialogUnits units;
     units.baseX = std::max(1, (width / 26 + 1) / 2);
     units.baseY = std::max(1, static_cast<int>(dc.GetCharHeight()));
+    measured.emplace(key, units);
     return units;
 }
 
