@@ -726,8 +726,15 @@ void CTraceWindow::TraceList::UpdateScrollbars()
 {
     FitScrollBars(m_rows, wxSize(ColumnsWidth(), int(m_count) * LineHeight()));
     const int page = std::max(GetCountPerPage(), 1);
-    m_rows->SetScrollbar(wxVERTICAL, int(m_top), page, int(m_count));
-    m_rows->SetScrollbar(wxHORIZONTAL, m_x, m_rows->GetClientSize().x, ColumnsWidth());
+    // A bar set, even to what it has, makes GTK lay the whole window out
+    // again: a poll changes the vertical bar only, and only with new rows.
+    const auto set = [this](int orientation, int position, int thumb, int range) {
+        if (m_rows->GetScrollPos(orientation) != position || m_rows->GetScrollThumb(orientation) != thumb ||
+            m_rows->GetScrollRange(orientation) != range)
+            m_rows->SetScrollbar(orientation, position, thumb, range);
+    };
+    set(wxVERTICAL, int(m_top), page, int(m_count));
+    set(wxHORIZONTAL, m_x, m_rows->GetClientSize().x, ColumnsWidth());
 }
 
 void CTraceWindow::TraceList::SetItemCount(long count)
