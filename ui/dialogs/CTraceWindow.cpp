@@ -25,9 +25,11 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -40,6 +42,25 @@ constexpr int kPollMs = 500;
 const char* const kColumnSamples[] = {"000000.000000", "COM255", "TIMEOUT", "", "error 0x80000000, attempt 3"};
 // Bytes the frame column shows whole; longer frames run on past its edge.
 constexpr int kShownFrameBytes = 24;
+
+// The text of `row`'s `column` in UTF-8; `frame` is the row's.
+void CellText(const CTraceWindow::Row& row, const VeskTraceFrame& frame, int column, std::string& text)
+{
+    switch (column) {
+    case 0: {
+        char time[32];
+        const int length = std::snprintf(time, sizeof time, "%lld.%06lld", (long long)(row.timeUs / 1000000),
+                                         (long long)(row.timeUs % 1000000));
+        text.assign(time, size_t(std::max(length, 0)));
+        return;
+    }
+    case 1: text = TracePortName(frame); return;
+    case 2: text = TraceKindName(row.kind); return;
+    case 3: text = TraceHex(frame); return;
+    case 4: text = TraceOutcome(frame); return;
+    default: text.clear(); return;
+    }
+}
 
 bool IsError(const CTraceWindow::Row& row)
 {
@@ -90,12 +111,28 @@ CTraceWindow::CTraceWindow(wxWindow* parent)
       m_timer(this)
 {
     SetIcons(LoadAppIcons());
+    // Its controls' events end here: they are handled here, and the main
+    // window's handlers (its commands' states, the document's) are not
+    // for them, though each control's update event at every idle pass
+    // went through them all.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
     auto* panel = new wxPanel(this);
+    // The theme paints these windows' backgrounds: no wx context is made to
+    // erase them at each poll (for the frame, wx asks GTK for its default
+    // colours anew each time, by making a window).
+    for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(panel)})
+        window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     m_pause = new wxButton(panel, IDC_TRACE_PAUSE, ResString(IDS_TRACE_PAUSE));
     auto* clear = new wxButton(panel, IDC_TRACE_CLEAR, ResString(IDS_TRACE_CLEAR));
     auto* save = new wxButton(panel, IDC_TRACE_SAVE, ResString(IDS_TRACE_SAVE));
     m_count = new wxStaticText(panel, IDC_TRACE_COUNT, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    // One line, cut with "…" where the window is too narrow for it: wx's
+    // labels wrap, and a wrapping label measures itself at several widths
+    // each time its text changes, here twice a second.
+    gtk_label_set_line_wrap(GTK_LABEL(m_count->GetHandle()), FALSE);
+    gtk_label_set_ellipsize(GTK_LABEL(m_count->GetHandle()), PANGO_ELLIPSIZE_END);
     m_list = new TraceList(this, panel);
+    m_list->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(m_pause, 0, wxRIGHT, 6);
@@ -168,9 +205,7 @@ void CTraceWindow::Poll()
     if (!m_paused) {
         const long shown = m_list->GetItemCount();
         const bool following = shown == 0 || m_list->GetTopItem() + m_list->GetCountPerPage() >= shown;
-        m_list->SetItemCount(long(m_rows.size()));
-        if (following)
-            m_list->EnsureVisible(long(m_rows.size()) - 1);
+        m_list->SetItemCount(long(m_rows.size()), following);
     }
     ShowCount();
 }
@@ -180,9 +215,7 @@ void CTraceWindow::SetPaused(bool paused)
     m_paused = paused;
     m_pause->SetLabel(ResString(paused ? IDS_TRACE_RESUME : IDS_TRACE_PAUSE));
     if (!paused) {
-        m_list->SetItemCount(long(m_rows.size()));
-        if (!m_rows.empty())
-            m_list->EnsureVisible(long(m_rows.size()) - 1);
+        m_list->SetItemCount(long(m_rows.size()), true);
         m_list->Refresh();
     }
     ShowCount();
@@ -238,7 +271,8 @@ void CTraceWindow::OnSave(wxCommandEvent&)
 // server), so that the copy, the moves and the rows' fills are the server's
 // work rather than the whole picture sent to it with every paint. A new row's
 // texts cost little: those that repeat from row to row are laid out once and
-// kept, and times and bytes are shaped straight into glyphs.
+// kept as glyphs, times and bytes are put together from their characters'
+// glyphs, and a row's texts go to cairo as one run of glyphs.
 class CTraceWindow::TraceList::Rows : public wxWindow {
 public:
     explicit Rows(TraceList* list)
@@ -290,10 +324,25 @@ public:
 private:
     static constexpr long kStale = -2;
 
+    // A text's glyphs in the list's font, placed from the text's top left
+    // corner (on its baseline), and its width in whole pixels.
+    struct Glyphs {
+        std::vector<cairo_glyph_t> glyphs;
+        int width = 0;
+    };
+
+    // A text that repeats from row to row: its glyphs, when the list's font
+    // draws it whole in one run, else its layout.
+    struct Kept {
+        Glyphs glyphs;
+        PangoLayout* layout = nullptr;
+    };
+
     void DropKeptTexts()
     {
-        for (auto& [text, layout] : m_kept)
-            g_object_unref(layout);
+        for (auto& [text, kept] : m_kept)
+            if (kept.layout)
+                g_object_unref(kept.layout);
         m_kept.clear();
     }
 
@@ -312,6 +361,8 @@ private:
         m_context = nullptr;
         m_font = nullptr;
         m_item = nullptr;
+        m_scaledFont = nullptr;
+        m_characterGlyphs = false;
     }
 
     // The texts' Pango context for `font`, made like the screen's and kept
@@ -328,6 +379,8 @@ private:
         m_font = pango_font_description_copy(font);
         m_scratch = MakeLayout();
         TakeShapingItem();
+        if (m_item && m_scaledFont)
+            TakeCharacterGlyphs();
     }
 
     // The characters of times and bytes: laid out, they make a single run
@@ -335,6 +388,7 @@ private:
     // and drawn as its glyphs, as the layout would draw it, without the
     // layout's itemizing, line breaking and lines.
     static constexpr char kShapedCharacters[] = "0123456789ABCDEF. ";
+    static constexpr int kShapedCount = sizeof kShapedCharacters - 1;
 
     void TakeShapingItem()
     {
@@ -350,17 +404,99 @@ private:
         m_baseline = double(pango_layout_get_baseline(m_scratch)) / PANGO_SCALE;
         m_shapeFlags = pango_context_get_round_glyph_positions(m_context) ? PANGO_SHAPE_ROUND_POSITIONS
                                                                           : PANGO_SHAPE_NONE;
+        m_scaledFont = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(m_item->analysis.font));
+    }
+
+    // Each of those characters' glyph and advance, and by how much each pair
+    // moves its second character (the font's kerning), as the font's shaping
+    // of every pair gives them: a time's or a frame's text is then put
+    // together from these, glyph for glyph what shaping it would give,
+    // without shaping it. A font that joins or shifts these characters in
+    // other ways has its texts shaped.
+    void TakeCharacterGlyphs()
+    {
+        m_characterIndex.fill(-1);
+        for (int i = 0; i < kShapedCount; ++i)
+            m_characterIndex[size_t(kShapedCharacters[i])] = int8_t(i);
+        const auto plain = [](const PangoGlyphInfo& glyph) {
+            return !(glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && glyph.geometry.x_offset == 0 &&
+                   glyph.geometry.y_offset == 0;
+        };
+        for (int i = 0; i < kShapedCount; ++i) {
+            pango_shape_with_flags(&kShapedCharacters[i], 1, &kShapedCharacters[i], 1, &m_item->analysis, m_glyphs,
+                                   m_shapeFlags);
+            if (m_glyphs->num_glyphs != 1 || !plain(m_glyphs->glyphs[0]))
+                return;
+            m_characterGlyph[size_t(i)] = m_glyphs->glyphs[0].glyph;
+            m_advance[size_t(i)] = m_glyphs->glyphs[0].geometry.width;
+        }
+        std::string pairs;
+        for (char first : std::string_view(kShapedCharacters))
+            for (char second : std::string_view(kShapedCharacters)) {
+                pairs += first;
+                pairs += second;
+            }
+        pango_shape_with_flags(pairs.data(), int(pairs.size()), pairs.data(), int(pairs.size()), &m_item->analysis,
+                               m_glyphs, m_shapeFlags);
+        if (m_glyphs->num_glyphs != int(pairs.size()))
+            return;
+        std::array<bool, kShapedCount * kShapedCount> seen{};
+        for (size_t g = 0; g < pairs.size(); ++g) {
+            const PangoGlyphInfo& glyph = m_glyphs->glyphs[g];
+            const int at = m_characterIndex[size_t(pairs[g])];
+            if (!plain(glyph) || glyph.glyph != m_characterGlyph[size_t(at)])
+                return;
+            const int kern = glyph.geometry.width - m_advance[size_t(at)];
+            if (g + 1 == pairs.size()) {
+                if (kern != 0)
+                    return;
+                continue;
+            }
+            const size_t pair = size_t(at * kShapedCount + m_characterIndex[size_t(pairs[g + 1])]);
+            if (seen[pair] && m_kern[pair] != kern)
+                return;
+            seen[pair] = true;
+            m_kern[pair] = kern;
+        }
+        m_characterGlyphs = true;
+    }
+
+    // `text` put together from those characters' glyphs, when it is made of them.
+    bool Assemble(std::string_view text, Glyphs& out) const
+    {
+        if (!m_characterGlyphs || text.empty())
+            return false;
+        out.glyphs.clear();
+        int x = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const int at = c < m_characterIndex.size() ? m_characterIndex[c] : -1;
+            if (at < 0)
+                return false;
+            if (m_characterGlyph[size_t(at)] != PANGO_GLYPH_EMPTY)
+                out.glyphs.push_back({m_characterGlyph[size_t(at)], double(x) / PANGO_SCALE, m_baseline});
+            x += m_advance[size_t(at)];
+            if (i + 1 < text.size()) {
+                const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+                const int then = next < m_characterIndex.size() ? m_characterIndex[next] : -1;
+                if (then >= 0)
+                    x += m_kern[size_t(at * kShapedCount + then)];
+            }
+        }
+        out.width = PANGO_PIXELS_CEIL(x);
+        return true;
     }
 
     // `text` shaped into m_glyphs, when it is made of those characters.
-    bool Shape(const char* text, int length)
+    bool Shape(std::string_view text)
     {
-        if (!m_item || length == 0)
+        if (!m_item || text.empty())
             return false;
-        for (int i = 0; i < length; ++i)
-            if (text[i] == '\0' || !std::strchr(kShapedCharacters, text[i]))
+        for (char c : text)
+            if (c == '\0' || !std::strchr(kShapedCharacters, c))
                 return false;
-        pango_shape_with_flags(text, length, text, length, &m_item->analysis, m_glyphs, m_shapeFlags);
+        pango_shape_with_flags(text.data(), int(text.size()), text.data(), int(text.size()), &m_item->analysis,
+                               m_glyphs, m_shapeFlags);
         return true;
     }
 
@@ -371,26 +507,51 @@ private:
         return layout;
     }
 
-    // `text` laid out: kept, for the columns whose texts repeat from row to
-    // row (port, kind, outcome), so that a new row lays out only its time
-    // and its bytes; else in the one layout for the texts that do not.
-    PangoLayout* LayOut(const wxScopedCharBuffer& utf8, bool repeats)
+    // A layout's one line as glyphs in the list's font; false when it takes
+    // more lines or other fonts, or has a character the font lacks.
+    bool GlyphsOf(PangoLayout* layout, Glyphs& out) const
     {
-        if (!repeats) {
-            pango_layout_set_text(m_scratch, utf8.data(), int(utf8.length()));
-            return m_scratch;
+        if (!m_scaledFont || pango_layout_get_line_count(layout) != 1)
+            return false;
+        const PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        const double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+        int x = 0;
+        for (const GSList* run = line->runs; run; run = run->next) {
+            const auto* item = static_cast<const PangoGlyphItem*>(run->data);
+            if (item->item->analysis.font != m_item->analysis.font || item->y_offset != 0)
+                return false;
+            for (int g = 0; g < item->glyphs->num_glyphs; ++g) {
+                const PangoGlyphInfo& glyph = item->glyphs->glyphs[g];
+                if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                    return false;
+                if (glyph.glyph != PANGO_GLYPH_EMPTY)
+                    out.glyphs.push_back({glyph.glyph, double(x + glyph.geometry.x_offset) / PANGO_SCALE,
+                                          baseline + double(glyph.geometry.y_offset) / PANGO_SCALE});
+                x += glyph.geometry.width;
+            }
         }
-        std::string key(utf8.data(), utf8.length());
-        if (const auto kept = m_kept.find(key); kept != m_kept.end())
+        pango_layout_get_pixel_size(layout, &out.width, nullptr);
+        return true;
+    }
+
+    // A text of the columns that repeat from row to row (port, kind,
+    // outcome), laid out once and kept, so that a new row lays out nothing.
+    const Kept& KeptText(std::string_view text)
+    {
+        if (const auto kept = m_kept.find(std::string(text)); kept != m_kept.end())
             return kept->second;
         // A network port's addresses or many outcomes could grow the kept
         // texts without end: they start again past a few hundred.
         if (m_kept.size() >= kKeptTexts)
             DropKeptTexts();
         PangoLayout* layout = MakeLayout();
-        pango_layout_set_text(layout, key.data(), int(key.size()));
-        m_kept.emplace(std::move(key), layout);
-        return layout;
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+        Kept kept;
+        if (GlyphsOf(layout, kept.glyphs))
+            g_object_unref(layout);
+        else
+            kept.layout = layout;
+        return m_kept.emplace(std::string(text), std::move(kept)).first->second;
     }
 
     void DropPictures()
@@ -445,15 +606,16 @@ private:
         if (font) {
             cairo_t* cr = cairo_create(m_picture);
             TakeFont(cr, font->description);
-            const Text text{cr, m_list->CharHeight()};
+            m_places.clear();
             for (size_t slot = 0; slot < m_drawn.size(); ++slot) {
                 const long item = top + long(slot);
                 const long shows = item < m_list->GetItemCount() ? item : -1;
                 if (m_drawn[slot] == shows)
                     continue;
-                DrawRow(text, shows, int(slot) * height, height);
+                m_places.push_back({shows, int(slot) * height});
                 m_drawn[slot] = shows;
             }
+            DrawRows(cr, height);
             cairo_destroy(cr);
         }
         cairo_save(target);
@@ -502,9 +664,16 @@ private:
         m_drawn.swap(drawn);
     }
 
-    struct Text {
-        cairo_t* cr;
-        int charHeight;
+    // A row place to draw: the item it shows (-1: none) and its top.
+    struct Place {
+        long item;
+        int y;
+    };
+
+    // Glyphs to draw in one colour, gathered from the rows drawn at once.
+    struct Ink {
+        wxColour colour;
+        std::vector<cairo_glyph_t> glyphs;
     };
 
     static void SetColour(cairo_t* cr, const wxColour& colour)
@@ -520,15 +689,57 @@ private:
         cairo_fill(cr);
     }
 
-    // One row at `y`, or the empty place of one (item -1).
-    void DrawRow(const Text& text, long item, int y, int height)
+    // The rows of m_places, `height` pixels each: their ground, their texts
+    // and the rule under each. The texts that fit their cells go to cairo
+    // together, one run of glyphs per colour for all the rows; one that does
+    // not is cut at its cell's edge.
+    void DrawRows(cairo_t* cr, int height)
     {
-        cairo_t* cr = text.cr;
+        if (m_places.empty())
+            return;
+        const int width = m_pictureSize.x;
+        SetColour(cr, m_list->m_base);
+        for (const Place& place : m_places)
+            cairo_rectangle(cr, 0, place.y, width, height);
+        cairo_fill(cr);
+        for (Ink& ink : m_inks)
+            ink.glyphs.clear();
+        for (const Place& place : m_places)
+            if (place.item >= 0)
+                DrawRow(cr, place.item, place.y, height);
+        for (const Ink& ink : m_inks) {
+            if (ink.glyphs.empty())
+                continue;
+            SetColour(cr, ink.colour);
+            cairo_set_scaled_font(cr, m_scaledFont);
+            cairo_show_glyphs(cr, ink.glyphs.data(), int(ink.glyphs.size()));
+        }
+        SetColour(cr, m_list->m_rule);
+        for (const Place& place : m_places)
+            cairo_rectangle(cr, 0, place.y + height - 1, width, 1);
+        cairo_fill(cr);
+    }
+
+    // The glyphs of that colour's ink, begun when it is new.
+    std::vector<cairo_glyph_t>& InkOf(const wxColour& colour)
+    {
+        for (Ink& ink : m_inks)
+            if (ink.colour == colour)
+                return ink.glyphs;
+        // Few colours come (text, marks, selection); a theme switch brings others.
+        if (m_inks.size() >= 8)
+            m_inks.erase(m_inks.begin());
+        m_inks.push_back({colour, {}});
+        return m_inks.back().glyphs;
+    }
+
+    // One row's mark and texts at `y`, on the ground already drawn.
+    void DrawRow(cairo_t* cr, long item, int y, int height)
+    {
         const wxColour& base = m_list->m_base;
         const int width = m_pictureSize.x;
-        Fill(cr, base, 0, y, width, height);
-        if (item < 0)
-            return;
+        const Row& data = m_list->m_owner->Rows()[size_t(item)];
+        const VeskTraceFrame frame = ToFrame(data);
         const wxRect row(-m_list->m_x, y, m_list->ColumnsWidth(), height);
         wxColour fore = m_list->m_text;
         wxColour back = base;
@@ -544,48 +755,71 @@ private:
         }
         if (back != base)
             Fill(cr, back, row.x, row.y, row.width, height - 1);
-        cairo_save(cr);
-        SetColour(cr, fore);
-        const int textY = y + (height - 1 - text.charHeight) / 2;
+        std::vector<cairo_glyph_t>* together = m_scaledFont ? &InkOf(fore) : nullptr;
+        const int textY = y + (height - 1 - m_list->CharHeight()) / 2;
         int x = row.x;
         for (int c = 0; c < m_list->GetColumnCount(); ++c) {
             const int columnWidth = m_list->GetColumnWidth(c);
             // The text 3 pixels in from the column's left edge, 7 from its right.
             const wxRect cell(x + 3, y, std::max(columnWidth - 10, 0), height - 1);
-            if (cell.GetRight() >= 0 && cell.x < width && cell.width > 0) {
-                // The buffer lives no longer than the string it was made from.
-                const wxString cellText = m_list->OnGetItemText(item, c);
-                const wxScopedCharBuffer utf8 = cellText.utf8_str();
-                // Time and bytes are new with every frame, and shaped
-                // straight into glyphs; port, kind and outcome repeat.
-                const bool unique = c == 0 || c == 3;
-                const bool shaped = unique && Shape(utf8.data(), int(utf8.length()));
-                PangoLayout* layout = shaped ? nullptr : LayOut(utf8, !unique);
-                int at = cell.x;
-                if (c == 0) {
-                    int textWidth = 0;
-                    if (shaped)
-                        textWidth = PANGO_PIXELS_CEIL(pango_glyph_string_get_width(m_glyphs));
-                    else
-                        pango_layout_get_pixel_size(layout, &textWidth, nullptr);
-                    at = cell.GetRight() + 1 - textWidth;
-                }
-                cairo_save(cr);
-                cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
-                cairo_clip(cr);
-                if (shaped) {
-                    cairo_move_to(cr, at, textY + m_baseline);
-                    pango_cairo_show_glyph_string(cr, m_item->analysis.font, m_glyphs);
-                } else {
-                    cairo_move_to(cr, at, textY);
-                    pango_cairo_show_layout(cr, layout);
-                }
-                cairo_restore(cr);
-            }
             x += columnWidth;
+            if (cell.GetRight() < 0 || cell.x >= width || cell.width <= 0)
+                continue;
+            CellText(data, frame, c, m_cell);
+            // Time and bytes are new with every frame, and put together from
+            // their characters' glyphs; port, kind and outcome repeat.
+            const bool unique = c == 0 || c == 3;
+            const Glyphs* glyphs = nullptr;
+            PangoLayout* layout = nullptr;
+            bool shaped = false;
+            if (unique && Assemble(m_cell, m_assembled)) {
+                glyphs = &m_assembled;
+            } else if (unique) {
+                shaped = Shape(m_cell);
+                if (!shaped) {
+                    pango_layout_set_text(m_scratch, m_cell.data(), int(m_cell.size()));
+                    layout = m_scratch;
+                }
+            } else {
+                const Kept& kept = KeptText(m_cell);
+                if (kept.layout)
+                    layout = kept.layout;
+                else
+                    glyphs = &kept.glyphs;
+            }
+            int textWidth = 0;
+            if (glyphs)
+                textWidth = glyphs->width;
+            else if (shaped)
+                textWidth = PANGO_PIXELS_CEIL(pango_glyph_string_get_width(m_glyphs));
+            else
+                pango_layout_get_pixel_size(layout, &textWidth, nullptr);
+            const int at = c == 0 ? cell.GetRight() + 1 - textWidth : cell.x;
+            if (glyphs && together && textWidth <= cell.width) {
+                for (cairo_glyph_t glyph : glyphs->glyphs) {
+                    glyph.x += at;
+                    glyph.y += textY;
+                    together->push_back(glyph);
+                }
+                continue;
+            }
+            cairo_save(cr);
+            cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
+            cairo_clip(cr);
+            SetColour(cr, fore);
+            if (glyphs) {
+                cairo_translate(cr, at, textY);
+                cairo_set_scaled_font(cr, m_scaledFont);
+                cairo_show_glyphs(cr, glyphs->glyphs.data(), int(glyphs->glyphs.size()));
+            } else if (shaped) {
+                cairo_move_to(cr, at, textY + m_baseline);
+                pango_cairo_show_glyph_string(cr, m_item->analysis.font, m_glyphs);
+            } else {
+                cairo_move_to(cr, at, textY);
+                pango_cairo_show_layout(cr, layout);
+            }
+            cairo_restore(cr);
         }
-        cairo_restore(cr);
-        Fill(cr, m_list->m_rule, 0, y + height - 1, width, 1);
     }
 
     static constexpr size_t kKeptTexts = 256;
@@ -594,13 +828,28 @@ private:
     PangoContext* m_context = nullptr;
     PangoFontDescription* m_font = nullptr;
     PangoLayout* m_scratch = nullptr;
-    std::unordered_map<std::string, PangoLayout*> m_kept;
+    std::unordered_map<std::string, Kept> m_kept;
     // The run's item of the characters shaped straight, its baseline below
-    // the text's top, and the glyphs of the last text shaped.
+    // the text's top, its font as cairo draws it, and the glyphs of the last
+    // text shaped.
     PangoItem* m_item = nullptr;
     double m_baseline = 0;
     PangoShapeFlags m_shapeFlags = PANGO_SHAPE_NONE;
+    cairo_scaled_font_t* m_scaledFont = nullptr;
     PangoGlyphString* m_glyphs = pango_glyph_string_new();
+    // Those characters' glyphs, advances and pairs' kerning (in Pango's
+    // units), by their place in kShapedCharacters; each character's place.
+    bool m_characterGlyphs = false;
+    std::array<PangoGlyph, kShapedCount> m_characterGlyph{};
+    std::array<int, kShapedCount> m_advance{};
+    std::array<int, kShapedCount * kShapedCount> m_kern{};
+    std::array<int8_t, 128> m_characterIndex{};
+    // The places of a paint, a row's cell text, a text put together, and
+    // the glyphs drawn at once.
+    std::vector<Place> m_places;
+    std::string m_cell;
+    Glyphs m_assembled;
+    std::vector<Ink> m_inks;
     cairo_surface_t* m_picture = nullptr;
     cairo_surface_t* m_spare = nullptr;
     wxSize m_pictureSize;
@@ -737,15 +986,20 @@ void CTraceWindow::TraceList::UpdateScrollbars()
     set(wxHORIZONTAL, m_x, m_rows->GetClientSize().x, ColumnsWidth());
 }
 
-void CTraceWindow::TraceList::SetItemCount(long count)
+void CTraceWindow::TraceList::SetItemCount(long count, bool showNewest)
 {
     const long before = m_count;
     m_count = count;
     if (m_selected >= count)
         m_selected = -1;
-    const long top = std::clamp<long>(m_top, 0, std::max<long>(count - GetCountPerPage(), 0));
+    const long page = GetCountPerPage();
+    long top = std::clamp<long>(m_top, 0, std::max<long>(count - page, 0));
+    // Scrolled so that the newest row shows, in the same update of the bars.
+    if (showNewest && count > 0 && count - 1 >= top + std::max(page, 1L))
+        top = count - std::max(page, 1L);
     if (count < before || top != m_top) {
         m_top = top;
+        // The picture moves what stays in view and draws the rows that come in.
         m_rows->Refresh();
     } else {
         // Only the rows that came are new.
@@ -860,14 +1114,9 @@ wxString CTraceWindow::TraceList::OnGetItemText(long item, long column) const
     if (item < 0 || size_t(item) >= rows.size())
         return wxString();
     const Row& row = rows[size_t(item)];
-    switch (column) {
-    case 0: return wxString::Format("%lld.%06lld", (long long)(row.timeUs / 1000000), (long long)(row.timeUs % 1000000));
-    case 1: return wxString::FromUTF8(TracePortName(ToFrame(row)));
-    case 2: return TraceKindName(row.kind);
-    case 3: return TraceHex(ToFrame(row));
-    case 4: return TraceOutcome(ToFrame(row));
-    default: return wxString();
-    }
+    std::string text;
+    CellText(row, ToFrame(row), int(column), text);
+    return wxString::FromUTF8(text);
 }
 
 wxItemAttr* CTraceWindow::TraceList::OnGetItemAttr(long item) const

@@ -62,7 +62,8 @@ public:
         wxItemAttr* OnGetItemAttr(long item) const;
 
         // How many rows there are; rows that come into view are painted.
-        void SetItemCount(long count);
+        // With `showNewest`, the rows scroll so that the last one is in view.
+        void SetItemCount(long count, bool showNewest = false);
         long GetItemCount() const { return m_count; }
         // The first row in view and how many fit whole.
         long GetTopItem() const { return m_top; }
