@@ -17,9 +17,12 @@
 // Each figure is printed as min / median / max.
 //
 // With --trace-window the Communication Trace window is open and follows the
-// frames during the runs, for comparing with a run without it.
+// frames during the runs, for comparing with a run without it. With
+// --trace-pairs the quiet part has RUNS pairs of runs, the window closed for
+// the first of each and open for the second, so that the two are compared
+// under the same load of the machine; the later parts run with it open.
 //
-//   qvx-upload-bench [RUNS] [--trace-window]   (needs an X display, e.g. under xvfb-run)
+//   qvx-upload-bench [RUNS] [--trace-window | --trace-pairs]   (needs an X display, e.g. under xvfb-run)
 #include "bench/BenchHome.h"
 #include "engine/OperationCodes.h"
 #include "platform/MessageBox.h"
@@ -77,11 +80,21 @@ constexpr int kMenuOpens = 5;
 double FloorMs() { return 600 + kSteps * 25 + kTransactions * 20; }
 double RequestLineMs() { return kRequestBytes * 10.0 * 1000.0 / kBaud; }
 
+double Seconds(const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; }
+
+// The program's CPU time, all threads, and the part of it in the kernel.
 double CpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+double KernelCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_stime);
 }
 
 // The calling thread's context switches, voluntary and forced.
@@ -185,6 +198,7 @@ public:
         delete wxLog::SetActiveTarget(new wxLogStderr);
         runs = argc > 1 ? std::max(1, std::atoi(argv[1].utf8_string().c_str())) : 3;
         traceWindow = argc > 2 && argv[2] == "--trace-window";
+        tracePairs = argc > 2 && argv[2] == "--trace-pairs";
         argc = 1;   // the program itself gets no arguments
         if (!Prepare() || !StartSimulator(false) || !CQVXConfigurationApp::OnInit())
             return false;
@@ -273,6 +287,20 @@ private:
         }
     }
 
+    // Opens or closes the trace window; true when that changed anything.
+    bool SetTraceWindowOpen(bool open)
+    {
+        if (open == (trace != nullptr))
+            return false;
+        if (open) {
+            trace = CTraceWindow::ShowFor(GetTopWindow());
+        } else {
+            trace->Destroy();
+            trace = nullptr;
+        }
+        return true;
+    }
+
     // Notes when an engine step leaves the view idle: the step runs through
     // the view's own handler inside this one.
     void BindEngineSteps()
@@ -319,7 +347,7 @@ private:
 
     void NextRun(CQVXConfigurationView* view)
     {
-        if (done == runs) {
+        if (done == (part == Part::Quiet && tracePairs ? 2 * runs : runs)) {
             done = 0;
             part = static_cast<Part>(static_cast<int>(part) + 1);
             if (part == Part::Late) {
@@ -336,10 +364,17 @@ private:
             GetTopWindow()->Close(true);
             return;
         }
+        // In pairs, the trace window is opened or closed and left to draw
+        // and settle before the run.
+        if (part == Part::Quiet && tracePairs && SetTraceWindowOpen(done % 2 == 1)) {
+            poll.StartOnce(700);
+            return;
+        }
         if (part != Part::Quiet)
             probe.Start(1);
         started = Clock::now();
         cpuStart = CpuSeconds();
+        kernelStart = KernelCpuSeconds();
         switchesStart = ThreadSwitches();
         largestGap = 0;
         lastProbe = started;
@@ -355,11 +390,15 @@ private:
         probe.Stop();
         const double wall = Ms((ended == Clock::time_point{} ? Clock::now() : ended) - started);
         const double cpu = CpuSeconds() - cpuStart;
+        const double kernel = KernelCpuSeconds() - kernelStart;
         const long switched = ThreadSwitches() - switchesStart;
         ended = {};
         if (part == Part::Quiet) {
             walls.push_back(wall);
             cpus.push_back(cpu * 1000.0 / wall * 100.0);
+            kernelCpus.push_back(kernel * 1000.0 / wall * 100.0);
+            if (tracePairs)
+                (done % 2 ? openCpus : closedCpus).push_back(cpus.back());
             switches.push_back(double(switched) / kTransactions);
             std::printf("quiet run %d: wall %.0f ms, CPU %.1f %%, %.1f context switches per transaction, "
                         "status \"%s\"\n",
@@ -412,6 +451,15 @@ private:
         std::printf("wall                      %s ms (%s x floor; target <= 1.05)\n", Spread(walls, "%.0f").c_str(),
                     Spread(ratios, "%.3f").c_str());
         std::printf("program CPU               %s %% of a core (target <= 1.5 %% median)\n", Spread(cpus, "%.2f").c_str());
+        std::printf("  of it in the kernel     %s %% of a core\n", Spread(kernelCpus, "%.2f").c_str());
+        if (tracePairs) {
+            std::vector<double> ratios;
+            for (size_t i = 0; i < openCpus.size() && i < closedCpus.size(); ++i)
+                ratios.push_back(openCpus[i] / closedCpus[i]);
+            std::printf("  trace window closed     %s %% of a core\n", Spread(closedCpus, "%.2f").c_str());
+            std::printf("  trace window open       %s %% of a core\n", Spread(openCpus, "%.2f").c_str());
+            std::printf("  open / closed, pairs    %s (target <= 1.2 median)\n", Spread(ratios, "%.2f").c_str());
+        }
         std::printf("main-thread switches      %s per transaction\n", Spread(switches, "%.1f").c_str());
         std::printf("probe gap                 %s ms\n", Spread(gaps, "%.1f").c_str());
         std::printf("probe gap, replies late   %s ms (target <= 30 ms)\n", Spread(lateGaps, "%.1f").c_str());
@@ -465,6 +513,8 @@ private:
     int done = 0;
     Part part = Part::Quiet;
     bool traceWindow = false;
+    bool tracePairs = false;
+    CTraceWindow* trace = nullptr;
     wxTimer probe;
     wxTimer poll;
     CMenuUser user;
@@ -473,10 +523,11 @@ private:
     bool userStarted = false;
     bool stopped = false;
     Clock::time_point started, ended, lastProbe;
-    double cpuStart = 0;
+    double cpuStart = 0, kernelStart = 0;
     long switchesStart = 0;
     double largestGap = 0;
-    std::vector<double> walls, cpus, switches, gaps, lateGaps, menuOpens;
+    std::vector<double> walls, cpus, kernelCpus, switches, gaps, lateGaps, menuOpens;
+    std::vector<double> closedCpus, openCpus;
 };
 
 }  // namespace
