@@ -538,7 +538,8 @@ private:
     // outcome), laid out once and kept, so that a new row lays out nothing.
     const Kept& KeptText(std::string_view text)
     {
-        if (const auto kept = m_kept.find(std::string(text)); kept != m_kept.end())
+        m_key.assign(text);
+        if (const auto kept = m_kept.find(m_key); kept != m_kept.end())
             return kept->second;
         // A network port's addresses or many outcomes could grow the kept
         // texts without end: they start again past a few hundred.
@@ -551,7 +552,7 @@ private:
             g_object_unref(layout);
         else
             kept.layout = layout;
-        return m_kept.emplace(std::string(text), std::move(kept)).first->second;
+        return m_kept.emplace(m_key, std::move(kept)).first->second;
     }
 
     void DropPictures()
@@ -702,6 +703,10 @@ private:
         for (const Place& place : m_places)
             cairo_rectangle(cr, 0, place.y, width, height);
         cairo_fill(cr);
+        // Few colours come (text, marks, selection); theme switches bring
+        // others, which are let go between paints.
+        if (m_inks.size() > 8)
+            m_inks.clear();
         for (Ink& ink : m_inks)
             ink.glyphs.clear();
         for (const Place& place : m_places)
@@ -726,9 +731,6 @@ private:
         for (Ink& ink : m_inks)
             if (ink.colour == colour)
                 return ink.glyphs;
-        // Few colours come (text, marks, selection); a theme switch brings others.
-        if (m_inks.size() >= 8)
-            m_inks.erase(m_inks.begin());
         m_inks.push_back({colour, {}});
         return m_inks.back().glyphs;
     }
@@ -829,6 +831,7 @@ private:
     PangoFontDescription* m_font = nullptr;
     PangoLayout* m_scratch = nullptr;
     std::unordered_map<std::string, Kept> m_kept;
+    std::string m_key;
     // The run's item of the characters shaped straight, its baseline below
     // the text's top, its font as cairo draws it, and the glyphs of the last
     // text shaped.
