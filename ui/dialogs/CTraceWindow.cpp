@@ -740,7 +740,10 @@ private:
     {
         const wxColour& base = m_list->m_base;
         const int width = m_pictureSize.x;
-        const Row& data = m_list->m_owner->Rows()[size_t(item)];
+        const auto& rows = m_list->m_owner->Rows();
+        if (size_t(item) >= rows.size())
+            return;
+        const Row& data = rows[size_t(item)];
         const VeskTraceFrame frame = ToFrame(data);
         const wxRect row(-m_list->m_x, y, m_list->ColumnsWidth(), height);
         wxColour fore = m_list->m_text;
