@@ -896,8 +896,12 @@ CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
     m_header->Bind(wxEVT_HEADER_END_RESIZE, resized);
     m_rows->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
+        // Rows that showed the newest one go on showing it at their new
+        // height, so that the list goes on following the frames.
+        const long top = m_newestShown ? m_count - GetCountPerPage() : m_top;
         UpdateScrollbars();
-        ScrollTo(m_top, m_x);
+        ScrollTo(top, m_x);
+        NoteNewestShown();
         m_rows->Refresh();
     });
     m_rows->Bind(wxEVT_SCROLLWIN_TOP, [this](wxScrollWinEvent& e) {
@@ -1012,6 +1016,12 @@ void CTraceWindow::TraceList::SetItemCount(long count, bool showNewest)
         m_rows->RefreshItems(before, count - 1);
     }
     UpdateScrollbars();
+    NoteNewestShown();
+}
+
+void CTraceWindow::TraceList::NoteNewestShown()
+{
+    m_newestShown = m_count == 0 || m_top + GetCountPerPage() >= m_count;
 }
 
 void CTraceWindow::TraceList::EnsureVisible(long item)
@@ -1042,6 +1052,7 @@ void CTraceWindow::TraceList::ScrollTo(long top, int x)
         m_rows->Refresh();
     }
     UpdateScrollbars();
+    NoteNewestShown();
 }
 
 void CTraceWindow::TraceList::Select(long item)

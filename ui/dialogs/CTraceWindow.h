@@ -91,6 +91,8 @@ public:
         void TakeThemeColours();
         void ScrollTo(long top, int x);
         void UpdateScrollbars();
+        // Whether the last row is in view, kept for a change of the height.
+        void NoteNewestShown();
         void Select(long item);
 
         CTraceWindow* m_owner;
@@ -101,6 +103,7 @@ public:
         long m_top = 0;
         int m_x = 0;
         long m_selected = -1;
+        bool m_newestShown = true;
         mutable wxItemAttr m_error;
         mutable wxItemAttr m_errorRetry;
         mutable wxItemAttr m_retry;

@@ -214,6 +214,10 @@ TEST_F(TraceAndTrendsTest, TraceOpensClearOfTheMenusAndKeepsAnOlderFrameInView)
     ASSERT_GT(first, list->GetCountPerPage() + 1);
     RunEventsFor(50);
     EXPECT_GE(list->GetTopItem() + list->GetCountPerPage(), first);  // the newest in view
+    // Made lower, it still shows the newest.
+    trace->SetClientSize(trace->GetClientSize().x, trace->GetClientSize().y * 2 / 3);
+    RunEventsFor(100);
+    EXPECT_GE(list->GetTopItem() + list->GetCountPerPage(), first);
 
     list->EnsureVisible(0);
     RunEventsFor(50);
