@@ -117,11 +117,11 @@ CTraceWindow::CTraceWindow(wxWindow* parent)
     // went through them all.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
     auto* panel = new wxPanel(this);
-    // The theme paints these windows' backgrounds: no wx context is made to
-    // erase them at each poll (for the frame, wx asks GTK for its default
-    // colours anew each time, by making a window).
-    for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(panel)})
-        window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    // The theme paints the frame's and the panel's backgrounds: no wx
+    // context is made to erase them at each poll (for the frame, wx asks GTK
+    // for its default colours anew each time, by making a window).
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    panel->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     m_pause = new wxButton(panel, IDC_TRACE_PAUSE, ResString(IDS_TRACE_PAUSE));
     auto* clear = new wxButton(panel, IDC_TRACE_CLEAR, ResString(IDS_TRACE_CLEAR));
     auto* save = new wxButton(panel, IDC_TRACE_SAVE, ResString(IDS_TRACE_SAVE));
@@ -132,7 +132,6 @@ CTraceWindow::CTraceWindow(wxWindow* parent)
     gtk_label_set_line_wrap(GTK_LABEL(m_count->GetHandle()), FALSE);
     gtk_label_set_ellipsize(GTK_LABEL(m_count->GetHandle()), PANGO_ELLIPSIZE_END);
     m_list = new TraceList(this, panel);
-    m_list->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(m_pause, 0, wxRIGHT, 6);
@@ -867,6 +866,9 @@ private:
 CTraceWindow::TraceList::TraceList(CTraceWindow* owner, wxWindow* parent)
     : wxWindow(parent, IDC_TRACE_LIST, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME), m_owner(owner)
 {
+    // Drawn under its scroll bars at each poll: erased by the theme, without
+    // a wx context each time.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     // Columns keep their order: the rows are drawn in it.
     m_header = new wxHeaderCtrlSimple(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0);
     // Wide enough for the heading and the widest text, in this font, with
